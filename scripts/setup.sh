@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Installs everything the build, the program and the tests need on a fresh Debian 12 machine.
+# Safe to run again: it only installs what is missing.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+repo=$(cd "$here/.." && pwd)
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+mapfile -t wanted < <(grep -v -e '^#' -e '^$' "$here/packages.txt")
+missing=()
+for p in "${wanted[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  as_root apt-get update -q
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# The Windows build uses the posix thread model of mingw-w64.
+for tool in gcc g++; do
+  want=/usr/bin/x86_64-w64-mingw32-$tool-posix
+  if [ "$(readlink -f /usr/bin/x86_64-w64-mingw32-$tool)" != "$(readlink -f $want)" ]; then
+    as_root update-alternatives --set x86_64-w64-mingw32-$tool "$want"
+  fi
+done
+
+# Wine behaves like a Simplified-Chinese Windows (code page 936) under this locale.
+if ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf-\?8$'; then
+  as_root sed -i 's/^# *\(zh_CN.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  grep -q '^zh_CN.UTF-8 UTF-8' /etc/locale.gen || echo 'zh_CN.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
+  as_root locale-gen
+fi
+
+# Qt and libraries built for mingw-w64, shipped beside the repository.
+toolchain_archive=${WINDOWS_TOOLCHAIN_ARCHIVE:-$repo/../shared/toolchains/windows-x86_64.tar.xz}
+if [ ! -f /opt/windows-x86_64/qt/bin/moc ]; then
+  if [ -f "$toolchain_archive" ]; then
+    echo "setup: unpacking $toolchain_archive"
+    as_root tar -C / -xJf "$toolchain_archive"
+  else
+    echo "setup: no Windows toolchain at $toolchain_archive; the Windows build is skipped" >&2
+  fi
+fi

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the Linux and the Windows program with their tests, and
+# runs every test: unit, integration and e2e (under private Xvfb + openbox sessions) on
+# Linux, then the Windows build's tests under Wine.
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/.." && pwd)
+cd "$repo"
+bash scripts/setup.sh
+
+jobs=$(nproc)
+preset=default
+[ "${CI:-}" = true ] && preset=ci # warnings are errors in CI builds
+
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" -j "$jobs"
+
+windows=no
+if [ -f /opt/windows-x86_64/qt/bin/moc ] && [ -f cmake/mingw-w64.cmake ]; then
+    windows=yes
+    cmake --preset windows >/dev/null
+    cmake --build --preset windows -j "$jobs"
+fi
+
+status=0
+ctest --preset "$preset" -j "$jobs" || status=1
+if [ $windows = yes ]; then
+    ctest --preset windows || status=1
+fi
+exit $status

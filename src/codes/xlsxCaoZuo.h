@@ -1,0 +1,56 @@
+#pragma once
+// KeHuGuanLi: the customer workbook. Opens (or starts) the .xlsx at `filename`, exposes its
+// active sheet `ws`, the label row and the sheet's extent, and writes the whole workbook
+// back atomically on save().
+
+#include "xlsx/worksheet.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <stdexcept>
+
+namespace xlsx {
+class Workbook;
+}
+
+class KeHuGuanLi {
+public:
+    // The message says, in the user's words, what failed and why.
+    class SaveFailed : public std::runtime_error {
+    public:
+        using std::runtime_error::runtime_error;
+    };
+
+    explicit KeHuGuanLi(const QString &filename);
+    ~KeHuGuanLi();
+    KeHuGuanLi(const KeHuGuanLi &) = delete;
+    KeHuGuanLi &operator=(const KeHuGuanLi &) = delete;
+
+    // Writes the whole workbook to `filename` (temporary file, then rename). Throws SaveFailed;
+    // the file on disk is then as it was.
+    void save();
+    // Row 1's values, columns 1..max column; empty cells give empty labels.
+    QStringList getLabel() const;
+    int getRow() const;
+    int getColumn() const;
+
+    // Set when the file at start could not be loaded and was moved aside (or could not be):
+    // a sentence for the user that says where the old file now is. Empty otherwise.
+    QString openNotice() const;
+
+    // True when another program changed the file since this one read or last wrote it.
+    bool changedOnDisk() const;
+    // Loads the file again (after changedOnDisk()); `ws` stays the same object and then
+    // holds the reloaded sheet. Throws SaveFailed when the file cannot be read.
+    void reload();
+
+    const QString filename;
+
+private:
+    std::unique_ptr<xlsx::Workbook> wb;
+
+public:
+    // The active sheet.
+    xlsx::Worksheet &ws;
+};

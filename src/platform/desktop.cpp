@@ -1,0 +1,3 @@
+#include "platform/desktop.h"
+
+// The back end in win32/ or x11/ defines systemDesktop().

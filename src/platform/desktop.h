@@ -1,0 +1,114 @@
+#pragma once
+// The one seam between the program and the window system. Everything the program asks of
+// other windows, the clipboard, the keyboard and the mouse goes through `Desktop`, so the
+// logic above it runs on the fake desktop in tests and on the real back ends for real.
+// Plain C++ types cross it: UTF-8 text, integer handles (0 is none), rectangles, pixels.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// A native top-level window handle (HWND on Windows, the client Window id on X11).
+using WindowHandle = std::uintptr_t;
+constexpr WindowHandle kNoWindow = 0;
+
+struct Rect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const Rect &o) const
+    {
+        return x == o.x && y == o.y && width == o.width && height == o.height;
+    }
+    bool operator!=(const Rect &o) const { return !(*this == o); }
+};
+
+struct Point {
+    int x = 0;
+    int y = 0;
+    bool operator==(const Point &o) const { return x == o.x && y == o.y; }
+};
+
+// Pixels as the screen shows them, row-major, 0xAARRGGBB (alpha 0xff).
+struct PixelBuffer {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t at(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
+};
+
+// Explicit outcome of a step that can fail; `error` says why when !ok.
+struct Status {
+    bool ok = true;
+    std::string error;
+    static Status success() { return {}; }
+    static Status failure(std::string why) { return {false, std::move(why)}; }
+    explicit operator bool() const { return ok; }
+};
+
+enum class MouseButton { Left, Right };
+
+// Virtual-key codes the program uses (Windows values; back ends map them).
+namespace vk {
+constexpr int Enter = 13;
+constexpr int Shift = 16;
+constexpr int Control = 17;
+constexpr int Alt = 18;
+constexpr int V = 86;
+} // namespace vk
+
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+
+    // Windows.
+    virtual WindowHandle foregroundWindow() = 0;
+    virtual bool windowExists(WindowHandle window) = 0;
+    virtual std::string windowTitle(WindowHandle window) = 0;
+    // The class name (on X11 the class part of WM_CLASS).
+    virtual std::string windowClass(WindowHandle window) = 0;
+    // Every class name the window carries: one on Windows, WM_CLASS's instance and class on X11.
+    virtual std::vector<std::string> windowClassNames(WindowHandle window) = 0;
+    // The outer rectangle, frame included (GetWindowRect); nullopt when the window is gone.
+    virtual std::optional<Rect> windowRect(WindowHandle window) = 0;
+    virtual Status showWindow(WindowHandle window) = 0;
+    virtual Status hideWindow(WindowHandle window) = 0;
+    // SetWindowPos(window, HWND_TOPMOST, outer rect, SWP_SHOWWINDOW).
+    virtual Status placeTopmost(WindowHandle window, const Rect &outer) = 0;
+    // Brings the window to the front and gives it the keyboard focus; fails when refused.
+    virtual Status bringToFront(WindowHandle window) = 0;
+    // A region of the window's client area as the screen shows it. Safe from any thread.
+    virtual std::optional<PixelBuffer> captureClientRegion(WindowHandle window,
+                                                           const Rect &region) = 0;
+
+    // Clipboard.
+    virtual Status setClipboardText(const std::string &utf8) = 0;
+    // The clipboard's text as the ANSI code page's bytes, decoded (GBK on code page 936).
+    virtual std::optional<std::string> clipboardText() = 0;
+
+    // Keyboard, by Windows virtual-key code.
+    virtual Status keyDown(int virtualKey) = 0;
+    virtual Status keyUp(int virtualKey) = 0;
+    // Types one character (Unicode input), down and up.
+    virtual Status typeCharacter(char32_t character) = 0;
+    // True while the user holds Shift, Ctrl, Alt or the system key.
+    virtual bool modifiersHeld() = 0;
+
+    // Mouse.
+    virtual Point cursorPosition() = 0;
+    virtual Status moveCursor(int x, int y) = 0;
+    virtual Status mouseButton(MouseButton button, bool down) = 0;
+
+    // Opens a file with its registered application, never through a command interpreter.
+    virtual Status openWithRegisteredApplication(const std::string &path) = 0;
+};
+
+// The build's real back end (win32 on Windows, x11 elsewhere); created on first use.
+Desktop &systemDesktop();
+
+} // namespace platform

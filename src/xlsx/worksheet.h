@@ -1,0 +1,51 @@
+#pragma once
+// The active sheet of a workbook as the program sees it: cells with their read value, rows
+// 1..maxRow(), columns 1..maxColumn(), and the few edits the program makes.
+
+#include "xlsx/cell_ref.h"
+
+#include <string>
+#include <vector>
+
+namespace xlsx {
+
+struct CellValue {
+    enum class Kind { Empty, Text, Number, Boolean, DateTime, Error };
+    Kind kind = Kind::Empty;
+    // Text: the text; Error: the error code ("#N/A"); DateTime: "YYYY-MM-DD HH:MM:SS".
+    std::string text;
+    double number = 0; // Number, and the serial of a DateTime
+    bool boolean = false;
+
+    bool isText() const { return kind == Kind::Text; }
+    // The text the notes table shows: numbers without needless digits ("1383838438",
+    // "0.1"), dates "2024-05-06 00:00:00", truth values "True"/"False", empty "".
+    std::string displayText() const;
+};
+
+class Worksheet {
+public:
+    virtual ~Worksheet() = default;
+
+    // Highest row / column holding a cell; both 1 for an empty sheet.
+    virtual int maxRow() const = 0;
+    virtual int maxColumn() const = 0;
+    // False when no cell exists at all (an empty sheet has no rows).
+    virtual bool hasCells() const = 0;
+
+    // The value of one cell (Empty when absent). Rows and columns from 1.
+    virtual CellValue cell(int row, int column) const = 0;
+    // The cells of one row, columns 1..maxColumn().
+    virtual std::vector<CellValue> row(int row) const = 0;
+
+    // Appends a row of texts after the last row that holds a cell (row 1 on an empty sheet);
+    // returns its row number.
+    virtual int appendRow(const std::vector<std::string> &texts) = 0;
+    // Sets a cell, addressed in A1 notation, to a text; the cell stays text. Throws
+    // std::invalid_argument for a reference that is not valid.
+    virtual void setCell(const std::string &a1, const std::string &text) = 0;
+    // Freezes the panes above and left of the cell ("B2"), as Excel writes it.
+    virtual void freezePanes(const std::string &topLeftCell) = 0;
+};
+
+} // namespace xlsx
