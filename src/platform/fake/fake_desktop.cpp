@@ -171,50 +171,42 @@ void FakeDesktop::closeWindow(WindowHandle handle)
 
 void FakeDesktop::setForeground(WindowHandle handle)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    foreground_ = handle;
+    assign(foreground_, handle);
 }
 
 void FakeDesktop::setRefuseBringToFront(bool refuse)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    refuseFront_ = refuse;
+    assign(refuseFront_, refuse);
 }
 
 void FakeDesktop::setClipboardFails(bool fails)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    clipboardFails_ = fails;
+    assign(clipboardFails_, fails);
 }
 
 void FakeDesktop::setInputFails(bool fails)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    inputFails_ = fails;
+    assign(inputFails_, fails);
 }
 
 void FakeDesktop::setOpenFails(bool fails)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    openFails_ = fails;
+    assign(openFails_, fails);
 }
 
 void FakeDesktop::setUserHoldsModifiers(bool held)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    userModifiers_ = held;
+    assign(userModifiers_, held);
 }
 
 void FakeDesktop::setCursor(Point point)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    cursor_ = point;
+    assign(cursor_, point);
 }
 
 void FakeDesktop::putClipboardText(std::optional<std::string> text)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    clipboard_ = std::move(text);
+    assign(clipboard_, std::move(text));
 }
 
 std::optional<std::string> FakeDesktop::clipboardContents() const

@@ -129,6 +129,11 @@ private:
     // Appends the event stamped now and wakes waiters. Needs the lock.
     void record(FakeEvent event);
     Status recordOutcome(FakeEvent event, bool fails, const char *why);
+    template <class T> void assign(T &field, T value)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        field = std::move(value);
+    }
 
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
