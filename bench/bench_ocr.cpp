@@ -1,0 +1,92 @@
+// The local engine on rendered name strips: accuracy (exact name after cleanup) and time
+// per strip. With --images DIR: prints "FILE<TAB>TEXT" for every PNG in DIR instead.
+
+#include "name_strips.h"
+#include "ocr/name_cleanup.h"
+#include "ocr/tesseract_engine.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+double percentile(std::vector<double> values, double p)
+{
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
+}
+
+int readImages(ocr::TesseractEngine &engine, const QString &dir)
+{
+    const QStringList files = QDir(dir).entryList({"*.png", "*.PNG"}, QDir::Files, QDir::Name);
+    for (const QString &file : files) {
+        const QString text = ocr::cleanName(engine.readLine(QImage(QDir(dir).filePath(file))));
+        std::printf("%s\t%s\n", qPrintable(file), text.toUtf8().constData());
+    }
+    return 0;
+}
+
+int measure(ocr::TesseractEngine &engine, bool verbose)
+{
+    const std::vector<strips::Sample> samples = strips::corpus(400);
+    std::vector<double> times;
+    int exact = 0;
+    for (const strips::Sample &sample : samples) {
+        const QImage strip = strips::render(sample.drawn, sample.style);
+        QElapsedTimer timer;
+        timer.start();
+        const QString read = ocr::cleanName(engine.readLine(strip));
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (read == sample.expected)
+            ++exact;
+        else if (verbose)
+            std::fprintf(stderr, "miss %dpx %s %s: %s -> %s\n", sample.style.pixelSize,
+                         sample.style.dark ? "dark" : "light", qPrintable(sample.style.family),
+                         sample.drawn.toUtf8().constData(), read.toUtf8().constData());
+    }
+    std::printf("strips %zu\n", samples.size());
+    std::printf("accuracy %.1f %%\n", 100.0 * exact / double(samples.size()));
+    std::printf("p50_ms %.1f ms\n", percentile(times, 0.50));
+    std::printf("p95_ms %.1f ms\n", percentile(times, 0.95));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("OMP_THREAD_LIMIT", "1"); // one core
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+
+    QString modelDir = qEnvironmentVariable("CN_OCR_TESSDATA");
+    if (modelDir.isEmpty())
+        modelDir = ocr::TesseractEngine::defaultModelDir();
+    QElapsedTimer load;
+    load.start();
+    QString why;
+    std::unique_ptr<ocr::TesseractEngine> engine = ocr::TesseractEngine::load(modelDir, &why);
+    if (!engine) {
+        std::fprintf(stderr, "bench_ocr: %s\n", qPrintable(why));
+        return 1;
+    }
+    const double loadMs = double(load.nsecsElapsed()) / 1e6;
+
+    const int images = args.indexOf("--images");
+    if (images >= 0) {
+        if (images + 1 >= args.size()) {
+            std::fprintf(stderr, "usage: bench_ocr [--verbose] [--images DIR]\n");
+            return 2;
+        }
+        return readImages(*engine, args[images + 1]);
+    }
+    std::printf("model_load_ms %.1f ms\n", loadMs);
+    return measure(*engine, args.contains("--verbose"));
+}

@@ -1,0 +1,58 @@
+#include "recognition.h"
+
+#include "baiduOrz.h"
+#include "console.h"
+#include "ocr/tesseract_engine.h"
+#include "ocr/unavailable_engine.h"
+
+namespace ocr {
+
+namespace {
+
+std::unique_ptr<Engine> unavailable(const QString &reason)
+{
+    printLine(reason);
+    return std::make_unique<UnavailableEngine>(reason);
+}
+
+std::unique_ptr<Engine> cloudEngine(const RecognitionSettings &settings)
+{
+    if (settings.host.isEmpty() || settings.apiKey.isEmpty() || settings.secretKey.isEmpty())
+        return unavailable(QStringLiteral("cloud recognition needs the OCR API host, the API key "
+                                          "and the secret key (识别设置)"));
+    HttpsOptions https;
+    https.timeout = settings.timeout;
+    if (!settings.caBundle.isEmpty()) {
+        https.extraCaCertificates = QSslCertificate::fromPath(settings.caBundle);
+        if (https.extraCaCertificates.isEmpty())
+            printLine(QString("no certificate could be read from %1").arg(settings.caBundle));
+    }
+    return std::make_unique<Baiduorc>(settings.apiKey, settings.secretKey, settings.host, https);
+}
+
+std::unique_ptr<Engine> localEngine(const RecognitionSettings &settings)
+{
+    const QString dir =
+        settings.modelDir.isEmpty() ? TesseractEngine::defaultModelDir() : settings.modelDir;
+    QString why;
+    std::unique_ptr<TesseractEngine> engine = TesseractEngine::load(dir, &why);
+    if (!engine)
+        return unavailable(QString("local recognition is off: %1").arg(why));
+    return engine;
+}
+
+} // namespace
+
+std::unique_ptr<Engine> createEngine(const RecognitionSettings &settings)
+{
+    return settings.resolvedEngine() == EngineChoice::Cloud ? cloudEngine(settings)
+                                                            : localEngine(settings);
+}
+
+std::unique_ptr<Engine> createConfiguredEngine()
+{
+    RecognitionSettingsStore store(programSettings(), platform::systemCredentialStore());
+    return createEngine(store.effective());
+}
+
+} // namespace ocr

@@ -1,0 +1,92 @@
+#include "keychain_credential_store.h"
+
+#include <QEventLoop>
+#include <QTimer>
+#include <qt5keychain/keychain.h>
+
+namespace platform {
+
+namespace {
+
+struct JobOutcome {
+    QKeychain::Error error = QKeychain::OtherError;
+    QString message;
+};
+
+// Runs the job to its end or to the time limit.
+JobOutcome finish(QKeychain::Job &job, std::chrono::milliseconds timeout)
+{
+    job.setAutoDelete(false);
+    job.setInsecureFallback(false);
+    QEventLoop loop;
+    bool done = false;
+    QObject::connect(&job, &QKeychain::Job::finished, &loop, [&] {
+        done = true;
+        loop.quit();
+    });
+    QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
+    job.start();
+    if (!done)
+        loop.exec();
+    if (!done)
+        return {QKeychain::OtherError, QStringLiteral("the credential store did not answer")};
+    return {job.error(), job.errorString()};
+}
+
+std::string describe(const JobOutcome &outcome)
+{
+    if (outcome.error == QKeychain::NoBackendAvailable)
+        return "no credential store (Secret Service) is running in this session";
+    return ("the credential store failed: " + outcome.message).toStdString();
+}
+
+} // namespace
+
+bool KeychainCredentialStore::available(std::string *why)
+{
+    QKeychain::ReadPasswordJob probe(service);
+    probe.setKey(QStringLiteral("availability-probe"));
+    const JobOutcome outcome = finish(probe, timeout);
+    const bool ok =
+        outcome.error == QKeychain::NoError || outcome.error == QKeychain::EntryNotFound;
+    if (!ok && why)
+        *why = describe(outcome);
+    return ok;
+}
+
+std::optional<std::string> KeychainCredentialStore::read(const std::string &name)
+{
+    QKeychain::ReadPasswordJob job(service);
+    job.setKey(QString::fromStdString(name));
+    if (finish(job, timeout).error != QKeychain::NoError)
+        return std::nullopt;
+    return job.textData().toStdString();
+}
+
+Status KeychainCredentialStore::write(const std::string &name, const std::string &secret)
+{
+    QKeychain::WritePasswordJob job(service);
+    job.setKey(QString::fromStdString(name));
+    job.setTextData(QString::fromStdString(secret));
+    const JobOutcome outcome = finish(job, timeout);
+    return outcome.error == QKeychain::NoError ? Status::success()
+                                               : Status::failure(describe(outcome));
+}
+
+Status KeychainCredentialStore::remove(const std::string &name)
+{
+    QKeychain::DeletePasswordJob job(service);
+    job.setKey(QString::fromStdString(name));
+    const JobOutcome outcome = finish(job, timeout);
+    const bool ok =
+        outcome.error == QKeychain::NoError || outcome.error == QKeychain::EntryNotFound;
+    return ok ? Status::success() : Status::failure(describe(outcome));
+}
+
+CredentialStore &systemCredentialStore()
+{
+    static KeychainCredentialStore store(QStringLiteral("customer-notes"));
+    return store;
+}
+
+} // namespace platform
