@@ -1,0 +1,217 @@
+#include "foreground_watcher.h"
+
+#include "capture_file.h"
+#include "console.h"
+#include "qjbl.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <exception>
+#include <stdexcept>
+
+namespace {
+
+const QString kRecognitionFailedTag = QStringLiteral("识图直接报错了");
+
+// Pieces that recognition of the chat applications' name strips adds to a name.
+const char *const kNameCleanupPieces[] = {"[淘宝网会员]", "②", "[宝网会员]", "遍宝网会员]量"};
+
+QString cleanName(QString name)
+{
+    for (const char *piece : kNameCleanupPieces)
+        name.remove(QString::fromUtf8(piece));
+    return name;
+}
+
+// The "words" of the first recognized line; throws when the result has no such line.
+QString firstLine(const std::optional<QJsonObject> &result)
+{
+    if (!result)
+        throw std::runtime_error("the recognizer returned no result");
+    const QJsonValue lines = result->value(QStringLiteral("words_result"));
+    if (!lines.isArray())
+        throw std::runtime_error("the result has no \"words_result\" list");
+    const QJsonArray array = lines.toArray();
+    if (array.isEmpty())
+        throw std::runtime_error("the result's \"words_result\" list is empty");
+    const QJsonValue words = array.first().toObject().value(QStringLiteral("words"));
+    if (!words.isString())
+        throw std::runtime_error("the first recognized line has no \"words\" text");
+    return words.toString();
+}
+
+QString describe(const std::optional<QJsonObject> &result)
+{
+    if (!result)
+        return QStringLiteral("null");
+    return QString::fromUtf8(QJsonDocument(*result).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+ForegroundWatcher::ForegroundWatcher(platform::Desktop &desktop,
+                                     std::shared_ptr<ocr::Engine> engine,
+                                     const std::atomic<platform::WindowHandle> &mainWindow,
+                                     std::atomic<platform::WindowHandle> &phraseWindow,
+                                     QString capturePath, Outputs outputs)
+    : desktop_(desktop), engine_(std::move(engine)), mainWindow_(mainWindow),
+      phraseWindow_(phraseWindow), capturePath_(std::move(capturePath)),
+      outputs_(std::move(outputs))
+{
+}
+
+void ForegroundWatcher::begin()
+{
+    phraseWindow_ = platform::kNoWindow;
+    titleNameFlag_ = false;
+}
+
+void ForegroundWatcher::runPass()
+{
+    try {
+        pass();
+    } catch (const std::exception &error) {
+        printLine(QString::fromUtf8(error.what()));
+    } catch (...) {
+        printLine(QStringLiteral("unknown failure in the foreground watcher"));
+    }
+}
+
+void ForegroundWatcher::pass()
+{
+    const platform::WindowHandle front = desktop_.foregroundWindow();
+    if (front == platform::kNoWindow)
+        return;
+    const std::string title = desktop_.windowTitle(front);
+    const chat::Profile *profile = chat::matchProfile(title, desktop_.windowClassNames(front));
+    const platform::WindowHandle phraseWindow = phraseWindow_.load();
+    if (!profile) {
+        const bool ours = front == mainWindow_.load() ||
+                          (phraseWindow != platform::kNoWindow && front == phraseWindow);
+        if (ours)
+            showOwnWindows(phraseWindow, false);
+        else
+            hideOwnWindows(phraseWindow);
+        return;
+    }
+    set_hwnd(front);
+
+    const std::optional<platform::Rect> rect = desktop_.windowRect(front);
+    if (!rect)
+        throw std::runtime_error("the chat window closed during the pass");
+    showOwnWindows(phraseWindow, true);
+    const platform::Rect &adjust = profile->adjustment;
+    outputs_.move(rect->x + adjust.x, rect->y + adjust.y, rect->width + adjust.width,
+                  rect->height + adjust.height);
+
+    if (profile->nameSource == chat::NameSource::Ocr)
+        readNameByOcr(front, *profile);
+    else
+        readNameFromTitle(title);
+}
+
+void ForegroundWatcher::showOwnWindows(platform::WindowHandle phraseWindow, bool phraseFirst)
+{
+    // The show calls only fail for a window that is gone, which the next pass sees anyway.
+    if (phraseFirst && phraseWindow != platform::kNoWindow)
+        desktop_.showWindow(phraseWindow);
+    desktop_.showWindow(mainWindow_.load());
+    if (!phraseFirst && phraseWindow != platform::kNoWindow)
+        desktop_.showWindow(phraseWindow);
+}
+
+void ForegroundWatcher::hideOwnWindows(platform::WindowHandle phraseWindow)
+{
+    desktop_.hideWindow(mainWindow_.load());
+    if (phraseWindow != platform::kNoWindow)
+        desktop_.hideWindow(phraseWindow);
+}
+
+void ForegroundWatcher::readNameByOcr(platform::WindowHandle chatWindow,
+                                      const chat::Profile &profile)
+{
+    // A failed capture or write leaves the previous capture in the file, which is read back.
+    if (const auto pixels = desktop_.captureClientRegion(chatWindow, profile.nameRegion)) {
+        const QByteArray png = capture::encodePng(*pixels);
+        if (!png.isEmpty())
+            capture::replaceFile(capturePath_, png);
+    }
+    QString error;
+    const std::optional<QByteArray> capture = capture::readWholeFile(capturePath_, error);
+    if (!capture)
+        throw std::runtime_error(error.toStdString());
+    if (capture == lastCapture_ && !titleNameFlag_)
+        return;
+    recognize(*capture);
+}
+
+void ForegroundWatcher::recognize(const QByteArray &capture)
+{
+    try {
+        const std::optional<QJsonObject> result = engine_->get_text(capture);
+        if (cancelled_)
+            return;
+        printLine(describe(result));
+        // Only an answered request counts: one that never reached the recognizer is repeated.
+        lastCapture_ = capture;
+        const QString name = firstLine(result);
+        if (!name.isEmpty())
+            outputs_.name(cleanName(name));
+    } catch (const std::exception &error) {
+        printLine(QString::fromUtf8(error.what()) + QLatin1Char(' ') + kRecognitionFailedTag);
+    }
+    titleNameFlag_ = false;
+}
+
+void ForegroundWatcher::readNameFromTitle(const std::string &title)
+{
+    titleNameFlag_ = true;
+    const QString name = QString::fromStdString(chat::nameFromTitle(title));
+    printLine(name);
+    outputs_.name(name);
+}
+
+void WatcherThread::start(std::shared_ptr<ForegroundWatcher> watcher,
+                          std::chrono::milliseconds pause)
+{
+    stop();
+    watcher_ = std::move(watcher);
+    control_ = std::make_shared<Control>();
+    thread_ = std::thread(&WatcherThread::loop, watcher_, control_, pause);
+}
+
+void WatcherThread::loop(std::shared_ptr<ForegroundWatcher> watcher,
+                         std::shared_ptr<Control> control, std::chrono::milliseconds pause)
+{
+    watcher->begin();
+    std::unique_lock<std::mutex> lock(control->mutex);
+    while (!control->stopRequested) {
+        lock.unlock();
+        watcher->runPass();
+        lock.lock();
+        control->changed.wait_for(lock, pause, [&] { return control->stopRequested; });
+    }
+    control->finished = true;
+    control->changed.notify_all();
+}
+
+void WatcherThread::stop(std::chrono::milliseconds bound)
+{
+    if (!thread_.joinable())
+        return;
+    watcher_->cancel();
+    bool finished;
+    {
+        std::unique_lock<std::mutex> lock(control_->mutex);
+        control_->stopRequested = true;
+        control_->changed.notify_all();
+        finished = control_->changed.wait_for(lock, bound, [this] { return control_->finished; });
+    }
+    if (finished)
+        thread_.join();
+    else
+        thread_.detach(); // a recognition request is still out; the thread ends after it
+    watcher_.reset();
+    control_.reset();
+}
