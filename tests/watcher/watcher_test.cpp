@@ -1,0 +1,397 @@
+// The foreground watcher's pass on the fake desktop with a scripted recognizer.
+
+#include "chat_profiles.h"
+#include "console.h"
+#include "foreground_watcher.h"
+#include "platform/fake/fake_desktop.h"
+#include "qjbl.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <deque>
+#include <gtest/gtest.h>
+#include <variant>
+
+using platform::FakeCall;
+using platform::FakeDesktop;
+using platform::PixelBuffer;
+using platform::Rect;
+using platform::WindowHandle;
+
+namespace {
+
+// One scripted answer: a result, no result, or a request that never reached the recognizer.
+struct NotReached {
+    std::string why;
+};
+using Answer = std::variant<QJsonObject, std::nullopt_t, NotReached>;
+
+QJsonObject linesResult(std::initializer_list<QString> lines)
+{
+    QJsonArray array;
+    for (const QString &line : lines)
+        array.append(QJsonObject{{QStringLiteral("words"), line}});
+    return QJsonObject{{QStringLiteral("words_result"), array},
+                       {QStringLiteral("words_result_num"), int(lines.size())}};
+}
+
+class ScriptedEngine : public ocr::Engine {
+public:
+    // Answers in turn; the last answer repeats.
+    std::deque<Answer> answers{linesResult({QStringLiteral("张三")})};
+    std::vector<QByteArray> requests;
+
+    std::optional<QJsonObject> get_text(const QByteArray &image) override
+    {
+        requests.push_back(image);
+        Answer answer = answers.front();
+        if (answers.size() > 1)
+            answers.pop_front();
+        if (auto *failed = std::get_if<NotReached>(&answer))
+            throw ocr::RequestFailed(failed->why);
+        if (auto *result = std::get_if<QJsonObject>(&answer))
+            return *result;
+        return std::nullopt;
+    }
+};
+
+PixelBuffer filled(int width, int height, std::uint32_t colour)
+{
+    PixelBuffer buffer;
+    buffer.width = width;
+    buffer.height = height;
+    buffer.pixels.assign(std::size_t(width) * height, colour);
+    return buffer;
+}
+
+class WatcherTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        QDir(dir.path()).mkpath(QStringLiteral("datas"));
+        capturePath = dir.filePath(QStringLiteral("datas/dqyh.png"));
+        mainHandle = desktop.addWindow("客户备注", "customer-notes", {1598, 0, 228, 538});
+        mainWindow = mainHandle;
+        other = desktop.addWindow("Terminal", "XTerm", {0, 0, 640, 480});
+        setPrintSink([this](const QString &line) { printed.push_back(line); });
+        set_hwnd(platform::kNoWindow);
+    }
+    void TearDown() override { setPrintSink({}); }
+
+    ForegroundWatcher &watcher()
+    {
+        if (!watcher_) {
+            ForegroundWatcher::Outputs outputs{
+                [this](int x, int y, int w, int h) {
+                    moves.push_back(Rect{x, y, w, h});
+                },
+                [this](const QString &name) { names.push_back(name); }};
+            watcher_ = std::make_unique<ForegroundWatcher>(desktop, engine, mainWindow,
+                                                           phraseWindow, capturePath, outputs);
+            watcher_->begin();
+        }
+        return *watcher_;
+    }
+    void passes(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            watcher().runPass();
+    }
+
+    WindowHandle addChat(const std::string &title, const std::string &className,
+                         Rect rect = {100, 50, 800, 600})
+    {
+        platform::FakeWindow window;
+        window.title = title;
+        window.classNames = {className};
+        window.rect = rect;
+        window.client = filled(rect.width, rect.height, 0xffffffff);
+        return desktop.addWindow(window);
+    }
+    WindowHandle addPhraseWindow()
+    {
+        phraseHandle = desktop.addWindow("快捷语句", "customer-notes", {1826, 0, 297, 539});
+        phraseWindow = phraseHandle;
+        return phraseHandle;
+    }
+    std::vector<std::string> showHide() const
+    {
+        return desktop.eventLines({FakeCall::Show, FakeCall::Hide});
+    }
+    std::string line(const char *verb, WindowHandle handle) const
+    {
+        return std::string(verb) + ' ' + std::to_string(handle);
+    }
+
+    QTemporaryDir dir;
+    QString capturePath;
+    FakeDesktop desktop;
+    std::shared_ptr<ScriptedEngine> engine = std::make_shared<ScriptedEngine>();
+    std::atomic<WindowHandle> mainWindow{platform::kNoWindow};
+    std::atomic<WindowHandle> phraseWindow{platform::kNoWindow};
+    WindowHandle mainHandle = 0, phraseHandle = 0, other = 0;
+    std::vector<Rect> moves;
+    std::vector<QString> names;
+    std::vector<QString> printed;
+    std::unique_ptr<ForegroundWatcher> watcher_;
+};
+
+TEST(ChatProfiles, TitleAndClassTests)
+{
+    struct Case {
+        std::string title;
+        std::vector<std::string> classes;
+        const char *application; // nullptr: no profile
+    };
+    const Case cases[] = {
+        {"微信", {"WeChatMainWndForPC"}, "WeChat"},
+        {"微信 ", {"WeChatMainWndForPC"}, nullptr},
+        {"微信", {"wechat", "WeChatMainWndForPC"}, "WeChat"}, // either WM_CLASS string
+        {"微信", {"WeChatMainWndForPC", "WeChat"}, "WeChat"},
+        {"微信", {"wechatmainwndforpc"}, nullptr},
+        {"与张三的对话 - 阿里旺旺", {"StandardFrame"}, "AliWangWang"},
+        {"阿里旺旺", {"StandardFrame"}, "AliWangWang"},
+        {"阿里旺", {"StandardFrame"}, nullptr},
+        {"张三等3人", {"TXGuiFoundation"}, "QQ"},
+        {"", {"TXGuiFoundation"}, "QQ"},
+        {"QQ", {"TXGuiFoundation"}, nullptr},
+        {"qq", {"TXGuiFoundation"}, "QQ"},
+        {"钉钉", {"StandardFrame_DingTalk"}, "DingTalk"},
+        {"钉钉", {"StandardFrame"}, nullptr},
+        {"张三", {}, nullptr},
+    };
+    for (const Case &c : cases) {
+        const chat::Profile *profile = chat::matchProfile(c.title, c.classes);
+        if (c.application) {
+            ASSERT_NE(profile, nullptr) << c.title;
+            EXPECT_EQ(profile->application, c.application) << c.title;
+        } else {
+            EXPECT_EQ(profile, nullptr) << c.title << " matched " << profile->application;
+        }
+    }
+}
+
+TEST(ChatProfiles, NameFromTitleEndsBeforeTheFirstDeng)
+{
+    EXPECT_EQ(chat::nameFromTitle("张三等3人"), "张三");
+    EXPECT_EQ(chat::nameFromTitle("李四"), "李四");
+    EXPECT_EQ(chat::nameFromTitle("王五等等"), "王五");
+    EXPECT_EQ(chat::nameFromTitle("等人"), "");
+}
+
+TEST_F(WatcherTest, ShowsAndHidesTheProgramsWindowsByWhatIsInFront)
+{
+    struct Case {
+        const char *what;
+        bool phrase;
+        char front; // 'o' other, 'm' main, 'p' phrase, 'c' chat, '0' none
+        std::vector<std::string> expected;
+    };
+    const WindowHandle chat = addChat("张三", "TXGuiFoundation");
+    const WindowHandle phrase = desktop.addWindow("快捷语句", "customer-notes", {0, 0, 9, 9});
+    const auto m = [&](const char *verb) { return line(verb, mainHandle); };
+    const auto p = [&](const char *verb) { return line(verb, phrase); };
+    const Case cases[] = {
+        {"other, no phrase window", false, 'o', {m("hide")}},
+        {"other", true, 'o', {m("hide"), p("hide")}},
+        {"main, no phrase window", false, 'm', {m("show")}},
+        {"main", true, 'm', {m("show"), p("show")}},
+        {"phrase", true, 'p', {m("show"), p("show")}},
+        {"chat, no phrase window", false, 'c', {m("show")}},
+        {"chat", true, 'c', {p("show"), m("show")}},
+        {"nothing in front", true, '0', {}},
+    };
+    for (const Case &c : cases) {
+        desktop.clearEvents();
+        moves.clear();
+        phraseWindow = c.phrase ? phrase : platform::kNoWindow;
+        const std::map<char, WindowHandle> fronts{
+            {'o', other}, {'m', mainHandle}, {'p', phrase}, {'c', chat}, {'0', 0}};
+        desktop.setForeground(fronts.at(c.front));
+        watcher().runPass();
+        EXPECT_EQ(showHide(), c.expected) << c.what;
+        EXPECT_EQ(moves.size(), c.front == 'c' ? 1u : 0u) << c.what;
+    }
+    // Only the two chat passes printed (the title-sourced name).
+    EXPECT_EQ(printed, (std::vector<QString>{QStringLiteral("张三"), QStringLiteral("张三")}));
+}
+
+TEST_F(WatcherTest, BeginForgetsThePhraseWindow)
+{
+    addPhraseWindow();
+    watcher();
+    EXPECT_EQ(phraseWindow.load(), platform::kNoWindow);
+}
+
+TEST_F(WatcherTest, WeChatUnchangedStripIsRecognizedOnce)
+{
+    const WindowHandle chat = addChat("微信", "WeChatMainWndForPC");
+    desktop.setForeground(chat);
+    passes(5);
+
+    EXPECT_EQ(get_hwnd(), chat);
+    ASSERT_EQ(engine->requests.size(), 1u);
+    EXPECT_EQ(names, std::vector<QString>{QStringLiteral("张三")});
+    ASSERT_EQ(moves.size(), 5u);
+    EXPECT_EQ(moves[0], (Rect{100, 50, 800, 600}));
+    // The strip is captured every pass, from the profile's name region.
+    const auto captures = desktop.eventLines({FakeCall::Capture});
+    ASSERT_EQ(captures.size(), 5u);
+    EXPECT_EQ(captures[0], line("capture", chat) + " 329,23 350x30");
+    // What was sent is the PNG of the strip, as the capture file holds it.
+    QFile file(capturePath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), engine->requests[0]);
+    const QImage image = QImage::fromData(engine->requests[0], "PNG");
+    EXPECT_EQ(image.size(), QSize(350, 30));
+    EXPECT_EQ(printed.size(), 1u); // the result, printed once
+    EXPECT_TRUE(printed[0].contains(QStringLiteral("张三")));
+}
+
+TEST_F(WatcherTest, ChangedStripIsRecognizedAgain)
+{
+    const WindowHandle chat = addChat("微信", "WeChatMainWndForPC");
+    desktop.setForeground(chat);
+    engine->answers = {linesResult({QStringLiteral("张三")}),
+                       linesResult({QStringLiteral("李四")})};
+    passes(2);
+    desktop.setClientPixels(chat, filled(800, 600, 0xff102030));
+    passes(2);
+    EXPECT_EQ(engine->requests.size(), 2u);
+    EXPECT_EQ(names, (std::vector<QString>{QStringLiteral("张三"), QStringLiteral("李四")}));
+}
+
+TEST_F(WatcherTest, RequestThatNeverReachedTheRecognizerIsRepeated)
+{
+    const WindowHandle chat = addChat("钉钉", "StandardFrame_DingTalk");
+    desktop.setForeground(chat);
+    engine->answers = {NotReached{"no access token"}, NotReached{"network is unreachable"},
+                       linesResult({QStringLiteral("王五")})};
+    passes(5);
+    EXPECT_EQ(engine->requests.size(), 3u);
+    EXPECT_EQ(names, std::vector<QString>{QStringLiteral("王五")});
+    ASSERT_GE(printed.size(), 2u);
+    EXPECT_EQ(printed[0], QStringLiteral("no access token 识图直接报错了"));
+    EXPECT_EQ(printed[1], QStringLiteral("network is unreachable 识图直接报错了"));
+    EXPECT_EQ(desktop.eventLines({FakeCall::Capture})[0], line("capture", chat) + " 374,37 272x25");
+}
+
+TEST_F(WatcherTest, TitleNameMakesTheNextUnchangedStripRecognizedAgain)
+{
+    const WindowHandle wechat = addChat("微信", "WeChatMainWndForPC");
+    const WindowHandle qq = addChat("李四等3人", "TXGuiFoundation");
+    desktop.setForeground(wechat);
+    passes(2);
+    desktop.setForeground(qq);
+    passes(2);
+    desktop.setForeground(wechat);
+    passes(3);
+    EXPECT_EQ(engine->requests.size(), 2u);
+    const std::vector<QString> expected{QStringLiteral("张三"), QStringLiteral("李四"),
+                                        QStringLiteral("李四"), QStringLiteral("张三")};
+    EXPECT_EQ(names, expected);
+}
+
+TEST_F(WatcherTest, QqNameComesFromTheTitleEveryPassWithTheAdjustedRectangle)
+{
+    const WindowHandle qq = addChat("张三等3人", "TXGuiFoundation");
+    desktop.setForeground(qq);
+    passes(2);
+    desktop.setTitle(qq, "");
+    passes(2);
+    const std::vector<QString> expected{QStringLiteral("张三"), QStringLiteral("张三"), QString(),
+                                        QString()};
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(printed, expected);
+    ASSERT_EQ(moves.size(), 4u);
+    EXPECT_EQ(moves[0], (Rect{100, 56, 792, 586}));
+    EXPECT_TRUE(engine->requests.empty());
+    EXPECT_TRUE(desktop.eventLines({FakeCall::Capture}).empty());
+    EXPECT_EQ(get_hwnd(), qq);
+}
+
+TEST_F(WatcherTest, RecognizedNameIsCleanedUp)
+{
+    struct Case {
+        QString firstLine;
+        std::optional<QString> emitted;
+    };
+    const Case cases[] = {
+        {QStringLiteral("[淘宝网会员]"), QString()},
+        {QStringLiteral("张三②"), QStringLiteral("张三")},
+        {QStringLiteral("李四[宝网会员][宝网会员]"), QStringLiteral("李四")},
+        {QStringLiteral("遍宝网会员]量王五"), QStringLiteral("王五")},
+        {QStringLiteral("赵六"), QStringLiteral("赵六")},
+        {QString(), std::nullopt},
+    };
+    const WindowHandle chat = addChat("阿里旺旺", "StandardFrame");
+    desktop.setForeground(chat);
+    std::uint32_t colour = 0xff000000;
+    for (const Case &c : cases) {
+        names.clear();
+        engine->answers = {linesResult({c.firstLine, QStringLiteral("second line")})};
+        desktop.setClientPixels(chat, filled(800, 600, ++colour)); // a new strip each case
+        watcher().runPass();
+        if (c.emitted)
+            EXPECT_EQ(names, std::vector<QString>{*c.emitted}) << c.firstLine.toStdString();
+        else
+            EXPECT_TRUE(names.empty()) << c.firstLine.toStdString();
+    }
+    EXPECT_EQ(engine->requests.size(), std::size(cases));
+}
+
+TEST_F(WatcherTest, ResultWithoutALineIsReportedAndNotRepeated)
+{
+    const std::pair<const char *, Answer> cases[] = {
+        {"no words_result", QJsonObject{{QStringLiteral("error_code"), 110}}},
+        {"empty list", linesResult({})},
+        {"no result", std::nullopt},
+    };
+    const WindowHandle chat = addChat("微信", "WeChatMainWndForPC");
+    desktop.setForeground(chat);
+    std::uint32_t colour = 0xff000000;
+    for (const auto &[what, answer] : cases) {
+        printed.clear();
+        engine->requests.clear();
+        engine->answers = {answer};
+        desktop.setClientPixels(chat, filled(800, 600, ++colour));
+        passes(3);
+        EXPECT_EQ(engine->requests.size(), 1u) << what;
+        ASSERT_EQ(printed.size(), 2u) << what; // the result, then the error
+        EXPECT_TRUE(printed[1].endsWith(QStringLiteral(" 识图直接报错了"))) << what;
+    }
+    EXPECT_EQ(printed[0], QStringLiteral("null"));
+    EXPECT_TRUE(names.empty());
+}
+
+TEST_F(WatcherTest, FailedCaptureReadsBackThePreviousFile)
+{
+    const WindowHandle chat = addChat("微信", "WeChatMainWndForPC");
+    desktop.setForeground(chat);
+    watcher().runPass();
+    // A window too small for the strip gives no capture; the file keeps the last one.
+    desktop.setClientPixels(chat, filled(100, 10, 0xff000000));
+    passes(2);
+    EXPECT_EQ(engine->requests.size(), 1u);
+    EXPECT_EQ(desktop.eventLines({FakeCall::Capture}).back(),
+              line("capture", chat) + " 329,23 350x30 failed");
+}
+
+TEST_F(WatcherTest, UnreadableCaptureFileEndsThePassWithItsError)
+{
+    capturePath = dir.filePath(QStringLiteral("missing/dqyh.png"));
+    const WindowHandle chat = addChat("微信", "WeChatMainWndForPC");
+    desktop.setForeground(chat);
+    passes(2);
+    EXPECT_TRUE(engine->requests.empty());
+    ASSERT_EQ(printed.size(), 2u);
+    EXPECT_TRUE(printed[0].contains(QStringLiteral("dqyh.png")));
+    EXPECT_FALSE(printed[0].contains(QStringLiteral("识图直接报错了")));
+    EXPECT_EQ(moves.size(), 2u); // docking went ahead before the capture
+}
+
+} // namespace

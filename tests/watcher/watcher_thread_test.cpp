@@ -1,0 +1,121 @@
+// The watcher thread: it repeats passes, and stopping it never waits on a slow recognizer.
+
+#include "console.h"
+#include "foreground_watcher.h"
+#include "platform/fake/fake_desktop.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using platform::FakeCall;
+using platform::FakeEvent;
+using platform::WindowHandle;
+
+namespace {
+
+// Answers only once the test releases it.
+class BlockingEngine : public ocr::Engine {
+public:
+    std::optional<QJsonObject> get_text(const QByteArray &) override
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        entered = true;
+        changed.notify_all();
+        changed.wait(lock, [this] { return released; });
+        QJsonArray lines{QJsonObject{{QStringLiteral("words"), QStringLiteral("张三")}}};
+        return QJsonObject{{QStringLiteral("words_result"), lines}};
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    bool waitEntered()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, 10s, [this] { return entered; });
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false;
+    bool released = false;
+};
+
+struct ThreadFixture {
+    ThreadFixture()
+    {
+        QDir(dir.path()).mkpath(QStringLiteral("datas"));
+        mainWindow = desktop.addWindow("客户备注", "customer-notes", {0, 0, 228, 538});
+        platform::FakeWindow chat;
+        chat.title = "微信";
+        chat.classNames = {"WeChatMainWndForPC"};
+        chat.rect = {100, 50, 800, 600};
+        chat.client.width = 800;
+        chat.client.height = 600;
+        chat.client.pixels.assign(800 * 600, 0xffffffff);
+        desktop.setForeground(desktop.addWindow(chat));
+    }
+    std::shared_ptr<ForegroundWatcher> makeWatcher(std::shared_ptr<ocr::Engine> engine)
+    {
+        ForegroundWatcher::Outputs outputs{[](int, int, int, int) {},
+                                           [this](const QString &) { ++names; }};
+        return std::make_shared<ForegroundWatcher>(
+            desktop, std::move(engine), mainWindow, phraseWindow,
+            dir.filePath(QStringLiteral("datas/dqyh.png")), outputs);
+    }
+
+    QTemporaryDir dir;
+    platform::FakeDesktop desktop;
+    std::atomic<WindowHandle> mainWindow{0};
+    std::atomic<WindowHandle> phraseWindow{0};
+    std::atomic<int> names{0};
+};
+
+TEST(WatcherThread, RepeatsPassesUntilStopped)
+{
+    ThreadFixture f;
+    auto engine = std::make_shared<BlockingEngine>();
+    engine->release();
+    WatcherThread thread;
+    thread.start(f.makeWatcher(engine), 10ms);
+    EXPECT_TRUE(f.desktop.waitForEvents(
+        [](const std::vector<FakeEvent> &events) {
+            return std::count_if(events.begin(), events.end(),
+                                 [](const FakeEvent &e) { return e.call == FakeCall::Show; }) >= 3;
+        },
+        10s));
+    thread.stop();
+    EXPECT_FALSE(thread.running());
+    EXPECT_EQ(f.names.load(), 1); // an unchanged strip is recognized once
+}
+
+TEST(WatcherThread, StopDoesNotWaitForARecognitionInFlight)
+{
+    setPrintSink([](const QString &) {});
+    ThreadFixture f;
+    auto engine = std::make_shared<BlockingEngine>();
+    std::weak_ptr<ForegroundWatcher> watcher;
+    {
+        auto owned = f.makeWatcher(engine);
+        watcher = owned;
+        WatcherThread thread;
+        thread.start(std::move(owned), 10ms);
+        ASSERT_TRUE(engine->waitEntered());
+        thread.stop(50ms); // returns although the recognizer still holds the pass
+        EXPECT_FALSE(thread.running());
+    }
+    EXPECT_FALSE(watcher.expired()); // the detached pass still owns its watcher
+    engine->release();
+    for (int i = 0; i < 1000 && !watcher.expired(); ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(watcher.expired());
+    EXPECT_EQ(f.names.load(), 0); // a cancelled pass hands nothing on
+    setPrintSink({});
+}
+
+} // namespace
