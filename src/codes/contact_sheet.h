@@ -1,0 +1,36 @@
+#pragma once
+// The customer sheet seen as contacts: row 1 holds the labels, every row below is one
+// contact keyed by the text in column A.
+
+#include "xlsx/worksheet.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+using ContactRecord = std::vector<xlsx::CellValue>;
+
+class ContactSheet {
+public:
+    explicit ContactSheet(xlsx::Worksheet &sheet) : sheet(sheet) {}
+
+    // The first row from 2 down whose column A holds the text `name`; 0 when none does.
+    // A cell that is not text (a number, say) never equals a name.
+    int findRow(const QString &name) const;
+    // Appends a row holding only `name` in column A; returns its row number.
+    int appendContact(const QString &name);
+    // The cells of one row, columns 1..max column.
+    ContactRecord record(int row) const;
+    // Writes values[i] as text into column i + 1 of `row`; columns after Z are AA, AB, ...
+    void writeValues(int row, const QStringList &values);
+    // Writes only the values that differ from `before` (the values as they were shown).
+    void writeChangedValues(int row, const QStringList &values, const QStringList &before);
+
+private:
+    void writeValue(int row, int index, const QString &value);
+
+    xlsx::Worksheet &sheet;
+};
+
+// The text the notes table shows for each cell of a record.
+QStringList displayTexts(const ContactRecord &record);
