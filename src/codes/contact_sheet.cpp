@@ -27,8 +27,7 @@ void ContactSheet::writeValues(int row, const QStringList &values)
         writeValue(row, i, values[i]);
 }
 
-void ContactSheet::writeChangedValues(int row, const QStringList &values,
-                                      const QStringList &before)
+void ContactSheet::writeChangedValues(int row, const QStringList &values, const QStringList &before)
 {
     for (int i = 0; i < values.size(); ++i) {
         if (i >= before.size() || values[i] != before[i])
