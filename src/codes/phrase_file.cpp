@@ -1,0 +1,67 @@
+#include "phrase_file.h"
+
+#include "whole_file.h"
+
+#include <QFile>
+#include <QTextCodec>
+
+namespace {
+const QByteArray utf8Bom("\xEF\xBB\xBF");
+const QString crLf = QStringLiteral("\r\n");
+} // namespace
+
+PhraseFileCodec::PhraseFileCodec(QTextCodec *ansi)
+    : ansi_(ansi ? ansi : QTextCodec::codecForLocale())
+{
+}
+
+QStringList PhraseFileCodec::decode(const QByteArray &bytes) const
+{
+    QString text = bytes.startsWith(utf8Bom) ? QString::fromUtf8(bytes.mid(utf8Bom.size()))
+                                             : ansi_->toUnicode(bytes);
+    text.replace(crLf, QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text.split(QLatin1Char('\n'));
+}
+
+QByteArray PhraseFileCodec::encode(const QString &text) const
+{
+    // A round trip tells whether the code page holds every character; canEncode cannot be
+    // trusted for this on every platform's codec, and best-fit substitutions fail it too.
+    const QByteArray ansi = ansi_->fromUnicode(text);
+    if (ansi_->toUnicode(ansi) == text)
+        return ansi;
+    return utf8Bom + text.toUtf8();
+}
+
+QString PhraseFileCodec::joinRows(const QVector<std::optional<QString>> &rows)
+{
+    QString text;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (!rows[i])
+            continue;
+        text += *rows[i];
+        if (i + 1 < rows.size())
+            text += crLf;
+    }
+    return text;
+}
+
+PhraseFile::PhraseFile(QString path, PhraseFileCodec codec)
+    : path_(std::move(path)), codec_(codec)
+{
+}
+
+PhraseFileContents PhraseFile::read() const
+{
+    QFile file(path_);
+    if (!file.exists())
+        return {codec_.decode({}), {}};
+    if (!file.open(QIODevice::ReadOnly))
+        return {codec_.decode({}), file.errorString()};
+    return {codec_.decode(file.readAll()), {}};
+}
+
+QString PhraseFile::write(const QString &text) const
+{
+    return writeWholeFile(path_, codec_.encode(text));
+}
