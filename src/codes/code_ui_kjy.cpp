@@ -15,10 +15,9 @@
 Init_ui_kjy::Init_ui_kjy(std::unique_ptr<QFrame> window_, std::unique_ptr<Ui_Form> ui_,
                          QMainWindow *main_Window_, Ui_MainWindow *ui_main_,
                          PhraseWindowServices services)
-    : window(std::move(window_)), ui(std::move(ui_)), main_Window(main_Window_),
-      ui_main(ui_main_), phraseFile_(path, PhraseFileCodec(services.phraseCodec)),
-      sendMode_(setPath), sender_(services.desktop, std::move(services.pause)),
-      notice_(new WindowNotice(window.get()))
+    : window(std::move(window_)), ui(std::move(ui_)), main_Window(main_Window_), ui_main(ui_main_),
+      phraseFile_(path, PhraseFileCodec(services.phraseCodec)), sendMode_(setPath),
+      sender_(services.desktop, std::move(services.pause)), notice_(new WindowNotice(window.get()))
 {
     set();
 }

@@ -30,8 +30,10 @@ QString PhraseSender::send(platform::WindowHandle chat, const QString &message, 
 
     Mouse_And_Key input(desktop_);
     if (const platform::Status set = input.set_text(message); !set)
-        return notSent(QStringLiteral("剪贴板无法写入 (%1)").arg(QString::fromStdString(set.error)));
-    if (!input.set_window_foregGroun(chat) || !waitUntil([&] { return chatInFront(chat); }, frontWaitMs))
+        return notSent(
+            QStringLiteral("剪贴板无法写入 (%1)").arg(QString::fromStdString(set.error)));
+    if (!input.set_window_foregGroun(chat) ||
+        !waitUntil([&] { return chatInFront(chat); }, frontWaitMs))
         return notSent(QStringLiteral("聊天窗口无法切到前面"));
     if (!waitUntil([&] { return !desktop_.modifiersHeld(); }, modifierReleaseWaitMs))
         return notSent(QStringLiteral("请先松开 Shift、Ctrl、Alt 键"));

@@ -1,0 +1,164 @@
+// The phrase file's bytes (code page or UTF-8 with BOM, line ends) and the send-mode
+// settings file, on real files in a temporary folder.
+#include "phrase_file.h"
+#include "send_mode_settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <gtest/gtest.h>
+
+namespace {
+
+QTextCodec *gbk()
+{
+    return QTextCodec::codecForName("GBK");
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+TEST(PhraseFileCodec, SplitsAtEveryKindOfLineEnd)
+{
+    const struct {
+        QByteArray bytes;
+        QStringList phrases;
+    } cases[] = {
+        {"a\r\nb\r\nc", {"a", "b", "c"}},
+        {"a\nb", {"a", "b"}},
+        {"a\rb", {"a", "b"}},
+        {"a\r\n", {"a", ""}},
+        {"", {""}},
+        {"a\r\n\r\nb\rc\n", {"a", "", "b", "c", ""}},
+        {"\n\r", {"", "", ""}},
+    };
+    const PhraseFileCodec codec(gbk());
+    for (const auto &c : cases)
+        EXPECT_EQ(codec.decode(c.bytes), c.phrases) << c.bytes.toStdString();
+}
+
+TEST(PhraseFileCodec, JoinsRowsWithCrLfAndSkipsRowsNeverFilled)
+{
+    using Rows = QVector<std::optional<QString>>;
+    const struct {
+        Rows rows;
+        QString text;
+    } cases[] = {
+        {{"a", "bb", "c"}, "a\r\nbb\r\nc"},
+        {{"a", "bb", "c", std::nullopt}, "a\r\nbb\r\nc\r\n"},
+        {{"a", "bb", "c", "x"}, "a\r\nbb\r\nc\r\nx"},
+        {{"a", std::nullopt, "c"}, "a\r\nc"},
+        {{"a", "", "c"}, "a\r\n\r\nc"},
+        {{std::nullopt}, ""},
+        {{}, ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PhraseFileCodec::joinRows(c.rows), c.text) << c.text.toStdString();
+}
+
+TEST(PhraseFileCodec, WritesGbkWhenEveryPhraseFitsAndReadsItBack)
+{
+    const PhraseFileCodec codec(gbk());
+    const QString text = QStringLiteral("您好![姓][职位]\r\n/微笑");
+    const QByteArray bytes = codec.encode(text);
+    // 您好 in GBK, then ASCII untouched.
+    EXPECT_TRUE(bytes.startsWith(QByteArray::fromHex("c4fabac3")));
+    EXPECT_EQ(bytes, gbk()->fromUnicode(text));
+    EXPECT_EQ(codec.decode(bytes), (QStringList{"您好![姓][职位]", "/微笑"}));
+}
+
+TEST(PhraseFileCodec, FallsBackToUtf8WithBomForCharactersGbkLacks)
+{
+    const PhraseFileCodec codec(gbk());
+    const QString text = QStringLiteral("张三\r\n笑😀 한국 ǹ");
+    const QByteArray bytes = codec.encode(text);
+    EXPECT_EQ(bytes, QByteArray("\xEF\xBB\xBF") + text.toUtf8());
+    EXPECT_EQ(codec.decode(bytes), (QStringList{"张三", "笑😀 한국 ǹ"}));
+}
+
+class FilesInTempDir : public testing::Test {
+protected:
+    QString pathOf(const QString &name) const { return dir.filePath(name); }
+    QTemporaryDir dir;
+};
+
+TEST_F(FilesInTempDir, PhraseFileMissingReadsOneEmptyPhraseAndWriteCreatesItsFolder)
+{
+    const PhraseFile file(pathOf("datas/快捷语.txt"), PhraseFileCodec(gbk()));
+    const PhraseFileContents missing = file.read();
+    EXPECT_EQ(missing.phrases, QStringList{""});
+    EXPECT_TRUE(missing.error.isEmpty());
+
+    EXPECT_EQ(file.write(QStringLiteral("您好\r\nb")), QString());
+    EXPECT_EQ(readBytes(file.path()), gbk()->fromUnicode(QStringLiteral("您好\r\nb")));
+    EXPECT_EQ(file.read().phrases, (QStringList{"您好", "b"}));
+    EXPECT_EQ(QDir(pathOf("datas")).entryList(QDir::Files), QStringList{"快捷语.txt"})
+        << "no temporary file may be left behind";
+}
+
+TEST_F(FilesInTempDir, PhraseFileFailuresAreReportedNotHidden)
+{
+    // A folder where the file should be cannot be read as phrases.
+    ASSERT_TRUE(QDir(dir.path()).mkpath("datas/快捷语.txt"));
+    const PhraseFileContents unreadable =
+        PhraseFile(pathOf("datas/快捷语.txt"), PhraseFileCodec(gbk())).read();
+    EXPECT_EQ(unreadable.phrases, QStringList{""});
+    EXPECT_FALSE(unreadable.error.isEmpty());
+
+    // A plain file where its folder should be makes the write fail.
+    writeBytes(pathOf("blocked"), "x");
+    const PhraseFile blocked(pathOf("blocked/快捷语.txt"), PhraseFileCodec(gbk()));
+    EXPECT_FALSE(blocked.write("a").isEmpty());
+    EXPECT_EQ(readBytes(pathOf("blocked")), "x");
+}
+
+TEST_F(FilesInTempDir, SendModeSettingsRoundTripAsAJsonObjectOfTwoKeys)
+{
+    const SendModeSettings settings(pathOf("datas/changed.json"));
+    EXPECT_EQ(settings.save(2, 0), QString());
+    const QJsonObject stored = QJsonDocument::fromJson(readBytes(settings.path())).object();
+    EXPECT_EQ(stored, (QJsonObject{{"Enter键", 2}, {"Ctrl_Enter键", 0}}));
+
+    const SendModeStates loaded = settings.load();
+    EXPECT_EQ(loaded.enter, 2);
+    EXPECT_EQ(loaded.ctrlEnter, 0);
+}
+
+TEST_F(FilesInTempDir, SendModeSettingsLackingAValueLoadNothingForIt)
+{
+    const struct {
+        QByteArray bytes;
+        std::optional<int> enter;
+        std::optional<int> ctrlEnter;
+    } cases[] = {
+        {"{\"Ctrl_Enter键\": 2}", std::nullopt, 2},
+        {"{\"Enter键\": 2}", 2, std::nullopt},
+        {"{\"Enter键\": \"2\", \"Ctrl_Enter键\": 0}", std::nullopt, 0},
+        {"not json", std::nullopt, std::nullopt},
+        {"[2, 0]", std::nullopt, std::nullopt},
+    };
+    const SendModeSettings settings(pathOf("changed.json"));
+    for (const auto &c : cases) {
+        writeBytes(settings.path(), c.bytes);
+        const SendModeStates loaded = settings.load();
+        EXPECT_EQ(loaded.enter, c.enter) << c.bytes.toStdString();
+        EXPECT_EQ(loaded.ctrlEnter, c.ctrlEnter) << c.bytes.toStdString();
+    }
+    const SendModeStates missing = SendModeSettings(pathOf("none.json")).load();
+    EXPECT_FALSE(missing.enter || missing.ctrlEnter);
+}

@@ -1,0 +1,84 @@
+#pragma once
+// A phrase window opened the way the program opens it, beside a main window, in a private
+// working directory (so "datas/..." are real files of this test), on a fake desktop.
+
+#include "code_ui_kjy.h"
+#include "platform/fake/fake_desktop.h"
+#include "ui_kjy.h"
+#include "ui_main.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QMainWindow>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+class PhraseWindowTest : public testing::Test {
+protected:
+    const QString phrasePath = QStringLiteral("datas/快捷语.txt");
+    const QString settingsPath = QStringLiteral("datas/changed.json");
+
+    PhraseWindowTest() : original(QDir::currentPath())
+    {
+        QDir::setCurrent(dir.path());
+        QDir().mkdir(QStringLiteral("datas"));
+        ui_main.setupUi(&mainWindow);
+        mainWindow.setGeometry(300, 40, 228, 500);
+    }
+    ~PhraseWindowTest() override { QDir::setCurrent(original); }
+
+    std::unique_ptr<Init_ui_kjy> open(QTextCodec *codec = nullptr)
+    {
+        auto frame = std::make_unique<QFrame>();
+        auto form = std::make_unique<Ui_Form>();
+        form->setupUi(frame.get());
+        auto controller = std::make_unique<Init_ui_kjy>(
+            std::move(frame), std::move(form), &mainWindow, &ui_main,
+            PhraseWindowServices{desktop, pauseKeepingEventsFlowing, codec});
+        controller->window->show();
+        return controller;
+    }
+
+    static QByteArray read(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+    static void write(const QString &path, const QByteArray &bytes)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    // The column-0 texts, "<unfilled>" for a cell never filled.
+    static QStringList rows(const Init_ui_kjy &kjy)
+    {
+        QStringList texts;
+        for (int row = 0; row < kjy.ui->tabw_kjy->rowCount(); ++row) {
+            const QTableWidgetItem *cell = kjy.ui->tabw_kjy->item(row, 0);
+            texts << (cell ? cell->text() : QStringLiteral("<unfilled>"));
+        }
+        return texts;
+    }
+    // As the cell editor does when the user types into a cell.
+    static void type(Init_ui_kjy &kjy, int row, const QString &text)
+    {
+        QAbstractItemModel *model = kjy.ui->tabw_kjy->model();
+        ASSERT_TRUE(model->setData(model->index(row, 0), text));
+    }
+    // The short message shown in the window, empty when none is shown.
+    static QString notice(const Init_ui_kjy &kjy)
+    {
+        const auto *label = kjy.window->findChild<QLabel *>(QStringLiteral("notice"));
+        return label && label->isVisible() ? label->text() : QString();
+    }
+
+    QTemporaryDir dir;
+    QString original;
+    QMainWindow mainWindow;
+    Ui_MainWindow ui_main;
+    platform::FakeDesktop desktop;
+};

@@ -1,0 +1,209 @@
+// The phrase window on real files: opening, editing, adding and removing rows, the
+// send-mode boxes and what the user is told when a file fails.
+#include "phrase_window_fixture.h"
+
+#include <QHeaderView>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QTextCodec>
+
+namespace {
+
+QJsonObject sendMode(int enter, int ctrlEnter)
+{
+    return {{"Enter键", enter}, {"Ctrl_Enter键", ctrlEnter}};
+}
+
+} // namespace
+
+TEST_F(PhraseWindowTest, OpensBesideTheMainWindowWithTitleAndTable)
+{
+    write(phrasePath, "a\r\nb\r\nc");
+    const auto kjy = open();
+    EXPECT_EQ(kjy->window->windowTitle(), "快捷语句");
+    EXPECT_TRUE(kjy->window->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(kjy->window->pos(), QPoint(300 + 228, 40));
+    EXPECT_EQ(kjy->window->height(), 500);
+    EXPECT_EQ(kjy->window->width(), 297);
+
+    QTableWidget *table = kjy->ui->tabw_kjy;
+    EXPECT_EQ(table->columnCount(), 2);
+    EXPECT_EQ(table->columnWidth(0), 200);
+    EXPECT_EQ(table->columnWidth(1), 65);
+    EXPECT_EQ(table->horizontalHeaderItem(0)->text(), "快捷语");
+    EXPECT_EQ(table->horizontalHeaderItem(1)->text(), "");
+    for (int row = 0; row < 3; ++row) {
+        const auto *button = qobject_cast<QPushButton *>(table->cellWidget(row, 1));
+        ASSERT_TRUE(button) << row;
+        EXPECT_EQ(button->text(), "发送");
+    }
+    EXPECT_TRUE(kjy->isok);
+}
+
+TEST_F(PhraseWindowTest, OpensWithOneRowPerLineOfThePhraseFile)
+{
+    const struct {
+        std::optional<QByteArray> file;
+        QStringList rows;
+    } cases[] = {
+        {QByteArray("a\r\nb\r\nc"), {"a", "b", "c"}},
+        {QByteArray("a\nb\rc\r\n"), {"a", "b", "c", ""}},
+        {QByteArray(""), {""}},
+        {std::nullopt, {""}},
+    };
+    for (const auto &c : cases) {
+        QFile::remove(phrasePath);
+        if (c.file)
+            write(phrasePath, *c.file);
+        const auto kjy = open();
+        EXPECT_EQ(rows(*kjy), c.rows) << (c.file ? c.file->toStdString() : "missing");
+        EXPECT_EQ(read(phrasePath), c.file.value_or("<missing>")) << "opening writes nothing";
+    }
+}
+
+TEST_F(PhraseWindowTest, EditingAPhraseWritesEveryRowWithCrLfAndNoLineEndAfterTheLast)
+{
+    write(phrasePath, "a\nb\nc");
+    auto kjy = open();
+    type(*kjy, 1, "bb");
+    EXPECT_EQ(read(phrasePath), "a\r\nbb\r\nc");
+}
+
+TEST_F(PhraseWindowTest, MissingPhraseFileIsCreatedByTheFirstEdit)
+{
+    auto kjy = open();
+    type(*kjy, 0, "您好");
+    EXPECT_EQ(QTextCodec::codecForLocale()->toUnicode(read(phrasePath)), "您好");
+}
+
+TEST_F(PhraseWindowTest, AnAddedRowContributesNothingUntilTypedInto)
+{
+    write(phrasePath, "a\r\nbb\r\nc");
+    {
+        auto kjy = open();
+        kjy->ui->bt_addLine->click();
+        EXPECT_EQ(rows(*kjy), (QStringList{"a", "bb", "c", "<unfilled>"}));
+        EXPECT_TRUE(qobject_cast<QPushButton *>(kjy->ui->tabw_kjy->cellWidget(3, 1)));
+        EXPECT_EQ(read(phrasePath), "a\r\nbb\r\nc") << "adding a row writes nothing";
+
+        type(*kjy, 0, "A");
+        EXPECT_EQ(read(phrasePath), "A\r\nbb\r\nc\r\n");
+    }
+    auto reopened = open();
+    EXPECT_EQ(rows(*reopened), (QStringList{"A", "bb", "c", ""}));
+    reopened->ui->bt_addLine->click();
+    type(*reopened, 4, "x");
+    EXPECT_EQ(read(phrasePath), "A\r\nbb\r\nc\r\n\r\nx");
+}
+
+TEST_F(PhraseWindowTest, ARemovedRowStaysInTheFileUntilTheNextEdit)
+{
+    write(phrasePath, "a\r\nb\r\nc");
+    auto kjy = open();
+    kjy->ui->bt_subLine->click();
+    EXPECT_EQ(rows(*kjy), (QStringList{"a", "b"}));
+    EXPECT_EQ(read(phrasePath), "a\r\nb\r\nc");
+    type(*kjy, 0, "a2");
+    EXPECT_EQ(read(phrasePath), "a2\r\nb");
+
+    kjy->ui->bt_subLine->click();
+    kjy->ui->bt_subLine->click();
+    kjy->ui->bt_subLine->click();
+    EXPECT_EQ(kjy->ui->tabw_kjy->rowCount(), 0);
+}
+
+TEST_F(PhraseWindowTest, SendModeBoxesAreExclusiveAndTheFileHoldsTheirStates)
+{
+    auto kjy = open();
+    QCheckBox *enter = kjy->ui->cb_enter;
+    QCheckBox *ctrlEnter = kjy->ui->cb_ctrl_enter;
+    const auto stored = [&] { return QJsonDocument::fromJson(read(settingsPath)).object(); };
+
+    enter->click();
+    EXPECT_TRUE(enter->isChecked());
+    EXPECT_EQ(stored(), sendMode(2, 0));
+    ctrlEnter->click();
+    EXPECT_FALSE(enter->isChecked());
+    EXPECT_TRUE(ctrlEnter->isChecked());
+    EXPECT_EQ(stored(), sendMode(0, 2));
+    enter->click();
+    EXPECT_FALSE(ctrlEnter->isChecked());
+    EXPECT_EQ(stored(), sendMode(2, 0));
+    enter->click();
+    EXPECT_FALSE(enter->isChecked() || ctrlEnter->isChecked());
+    EXPECT_EQ(stored(), sendMode(0, 0));
+}
+
+TEST_F(PhraseWindowTest, OpensWithTheStoredSendMode)
+{
+    const struct {
+        std::optional<QByteArray> file;
+        bool enter;
+        bool ctrlEnter;
+    } cases[] = {
+        {QJsonDocument(sendMode(2, 0)).toJson(), true, false},
+        {QJsonDocument(sendMode(0, 2)).toJson(), false, true},
+        {QJsonDocument(sendMode(0, 0)).toJson(), false, false},
+        // Box by box: a hand-edited file with both set ends with the later one.
+        {QJsonDocument(sendMode(2, 2)).toJson(), false, true},
+        // Reading stops at the first missing value.
+        {QByteArray("{\"Ctrl_Enter键\": 2}"), false, false},
+        {QByteArray("{\"Enter键\": 2}"), true, false},
+        {QByteArray("{garbage"), false, false},
+        {std::nullopt, false, false},
+    };
+    for (const auto &c : cases) {
+        QFile::remove(settingsPath);
+        if (c.file)
+            write(settingsPath, *c.file);
+        const auto kjy = open();
+        const std::string which = c.file ? c.file->toStdString() : "missing";
+        EXPECT_EQ(kjy->ui->cb_enter->isChecked(), c.enter) << which;
+        EXPECT_EQ(kjy->ui->cb_ctrl_enter->isChecked(), c.ctrlEnter) << which;
+    }
+}
+
+TEST_F(PhraseWindowTest, AFailedWriteIsShownInTheWindow)
+{
+    write(phrasePath, "a\r\nb");
+    auto kjy = open();
+    EXPECT_EQ(notice(*kjy), "");
+    // A plain file where the folder "datas" should be: nothing can be written there.
+    ASSERT_TRUE(QDir(QStringLiteral("datas")).removeRecursively());
+    write(QStringLiteral("datas"), "in the way");
+
+    type(*kjy, 0, "aa");
+    EXPECT_TRUE(notice(*kjy).startsWith("快捷语没有保存")) << notice(*kjy).toStdString();
+    kjy->ui->cb_enter->click();
+    EXPECT_TRUE(notice(*kjy).startsWith("发送方式没有保存")) << notice(*kjy).toStdString();
+    EXPECT_EQ(read(QStringLiteral("datas")), "in the way");
+}
+
+TEST_F(PhraseWindowTest, AnUnreadablePhraseFileIsNeverOverwritten)
+{
+    ASSERT_TRUE(QDir().mkpath(phrasePath)); // a folder cannot be read as phrases
+    write(phrasePath + "/keep", "x");
+    auto kjy = open();
+    EXPECT_EQ(rows(*kjy), QStringList{""});
+    EXPECT_TRUE(notice(*kjy).startsWith("快捷语文件无法读取")) << notice(*kjy).toStdString();
+    type(*kjy, 0, "new");
+    EXPECT_EQ(read(phrasePath + "/keep"), "x");
+    EXPECT_TRUE(QFileInfo(phrasePath).isDir());
+}
+
+TEST_F(PhraseWindowTest, GbkPhraseFileRoundTripsAndFallsBackToUtf8WithBom)
+{
+    QTextCodec *gbk = QTextCodec::codecForName("GBK");
+    write(phrasePath, gbk->fromUnicode(QStringLiteral("您好![姓]\r\n早上好")));
+    {
+        auto kjy = open(gbk);
+        EXPECT_EQ(rows(*kjy), (QStringList{"您好![姓]", "早上好"}));
+        type(*kjy, 1, "晚上好");
+        EXPECT_EQ(read(phrasePath), gbk->fromUnicode(QStringLiteral("您好![姓]\r\n晚上好")));
+        type(*kjy, 1, "晚安😀");
+        EXPECT_EQ(read(phrasePath), "\xEF\xBB\xBF" + QStringLiteral("您好![姓]\r\n晚安😀").toUtf8());
+    }
+    const auto reopened = open(gbk);
+    EXPECT_EQ(rows(*reopened), (QStringList{"您好![姓]", "晚安😀"}));
+}
