@@ -5,7 +5,6 @@
 #include "qjbl.h"
 #include "ui_kjy.h"
 #include "ui_main.h"
-#include "window_notice.h"
 
 #include <QFrame>
 #include <QIcon>
@@ -17,7 +16,7 @@ Init_ui_kjy::Init_ui_kjy(std::unique_ptr<QFrame> window_, std::unique_ptr<Ui_For
                          PhraseWindowServices services)
     : window(std::move(window_)), ui(std::move(ui_)), main_Window(main_Window_), ui_main(ui_main_),
       phraseFile_(path, PhraseFileCodec(services.phraseCodec)), sendMode_(setPath),
-      sender_(services.desktop, std::move(services.pause)), notice_(new WindowNotice(window.get()))
+      sender_(services.desktop, std::move(services.pause)), notice_(window.get())
 {
     set();
 }
@@ -77,7 +76,7 @@ void Init_ui_kjy::tab_init()
     }
     if (!contents.error.isEmpty()) {
         // Writing the table now would replace phrases that were never shown.
-        notice_->show(QStringLiteral("快捷语文件无法读取,修改不会保存: %1").arg(contents.error));
+        notice_.remark(QStringLiteral("快捷语文件无法读取,修改不会保存: %1").arg(contents.error));
         return;
     }
     isok = true;
@@ -103,7 +102,7 @@ void Init_ui_kjy::cellChanged(int, int)
     }
     const QString error = phraseFile_.write(PhraseFileCodec::joinRows(rows));
     if (!error.isEmpty())
-        notice_->show(QStringLiteral("快捷语没有保存: %1").arg(error));
+        notice_.remark(QStringLiteral("快捷语没有保存: %1").arg(error));
 }
 
 void Init_ui_kjy::add_line()
@@ -132,7 +131,7 @@ void Init_ui_kjy::cb_state_changed(int state)
     const QString error =
         sendMode_.save(ui->cb_enter->checkState(), ui->cb_ctrl_enter->checkState());
     if (!error.isEmpty())
-        notice_->show(QStringLiteral("发送方式没有保存: %1").arg(error));
+        notice_.remark(QStringLiteral("发送方式没有保存: %1").arg(error));
 }
 
 void Init_ui_kjy::send_message()
@@ -145,7 +144,7 @@ void Init_ui_kjy::send_message()
         return; // a row added and never typed into holds no phrase
     const QString failure = sender_.send(chat, message_formatting(cell->text()), chosenSendKey());
     if (!failure.isEmpty())
-        notice_->show(failure);
+        notice_.remark(failure);
 }
 
 int Init_ui_kjy::rowOfSendButton(const QObject *button) const
@@ -171,3 +170,6 @@ QString Init_ui_kjy::message_formatting(const QString &text) const
 {
     return fillPlaceholders(text, *ui_main->tabw_main);
 }
+
+// Compiled here, so that users of this controller do not pull in every other one.
+#include "moc_code_ui_kjy.cpp"

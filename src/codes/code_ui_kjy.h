@@ -6,6 +6,7 @@
 #include "phrase_file.h"
 #include "phrase_sender.h"
 #include "send_mode_settings.h"
+#include "user_notice.h"
 
 #include <QObject>
 #include <QString>
@@ -16,7 +17,6 @@ class QMainWindow;
 class QTextCodec;
 class Ui_Form;
 class Ui_MainWindow;
-class WindowNotice;
 
 namespace platform {
 class Desktop;
@@ -68,5 +68,5 @@ private:
     PhraseFile phraseFile_;
     SendModeSettings sendMode_;
     PhraseSender sender_;
-    WindowNotice *notice_;
+    UserNotice notice_;
 };

@@ -1,11 +1,15 @@
 #include "code_ui_main.h"
 
+#include "code_ui_kjy.h"
 #include "console.h"
 #include "contact_sheet.h"
+#include "style_sheet.h"
+#include "ui_kjy.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QIcon>
@@ -200,5 +204,19 @@ void Init_window_main::move_window(int, int, int, int)
 
 void Init_window_main::open_kjyj()
 {
-    // Opens the phrase window.
+    if (init_ui_kjyj) {
+        // First make the watcher forget the old window, so it never shows it again.
+        hwnd_kjyj = platform::kNoWindow;
+        init_ui_kjyj->window->close();
+        init_ui_kjyj.reset();
+    }
+    auto frame = std::make_unique<QFrame>();
+    auto form = std::make_unique<Ui_Form>();
+    form->setupUi(frame.get());
+    init_ui_kjyj = std::make_unique<Init_ui_kjy>(std::move(frame), std::move(form), window, ui,
+                                                 PhraseWindowServices{desktop});
+    QFrame *phraseWindow = init_ui_kjyj->window.get();
+    phraseWindow->setStyleSheet(loadStyleSheet());
+    phraseWindow->show();
+    hwnd_kjyj = phraseWindow->winId();
 }

@@ -19,6 +19,7 @@
 #include <optional>
 #include <vector>
 
+class Init_ui_kjy;
 class QCloseEvent;
 class QMainWindow;
 class QScreen;
@@ -91,6 +92,8 @@ public:
     QString imagePath;
     std::atomic<platform::WindowHandle> windowHwind{platform::kNoWindow};
     std::atomic<platform::WindowHandle> hwnd_kjyj{platform::kNoWindow};
+    // The phrase window last opened, with its window; none before "快捷语句" is pressed.
+    std::unique_ptr<Init_ui_kjy> init_ui_kjyj;
 
 private:
     platform::Desktop &desktop;

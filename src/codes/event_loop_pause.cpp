@@ -3,9 +3,9 @@
 #include <QEventLoop>
 #include <QTimer>
 
-void pauseKeepingEventsFlowing(int milliseconds)
+void pauseKeepingEventsFlowing(std::chrono::milliseconds duration)
 {
     QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    QTimer::singleShot(duration, &loop, &QEventLoop::quit);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
 }

@@ -3,8 +3,9 @@
 // traffic (such as serving the clipboard) go on, while the user's own input waits until
 // the pause is over, so no click can start a second action in the middle of the first.
 
+#include <chrono>
 #include <functional>
 
-using Pause = std::function<void(int milliseconds)>;
+using Pause = std::function<void(std::chrono::milliseconds)>;
 
-void pauseKeepingEventsFlowing(int milliseconds);
+void pauseKeepingEventsFlowing(std::chrono::milliseconds duration);

@@ -11,6 +11,7 @@ enum class SendKey { None, Enter, CtrlEnter };
 
 class PhraseSender {
 public:
+    // `pause` serves every wait of a send, the key holds included.
     PhraseSender(platform::Desktop &desktop, Pause pause);
 
     // Clipboard, chat window to the front, Ctrl+V, 0.1 s, then the send key. Returns an
@@ -18,8 +19,8 @@ public:
     QString send(platform::WindowHandle chat, const QString &message, SendKey key);
 
 private:
-    // Polls `condition` every few milliseconds for up to `limitMs`; true once it holds.
-    bool waitUntil(const std::function<bool()> &condition, int limitMs);
+    // Polls `condition` every few milliseconds for up to `limit`; true once it holds.
+    bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds limit);
     bool chatInFront(platform::WindowHandle chat);
 
     platform::Desktop &desktop_;

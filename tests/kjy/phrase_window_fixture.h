@@ -72,7 +72,7 @@ protected:
     // The short message shown in the window, empty when none is shown.
     static QString notice(const Init_ui_kjy &kjy)
     {
-        const auto *label = kjy.window->findChild<QLabel *>(QStringLiteral("notice"));
+        const auto *label = kjy.window->findChild<QLabel *>(QStringLiteral("noteOverlay"));
         return label && label->isVisible() ? label->text() : QString();
     }
 
