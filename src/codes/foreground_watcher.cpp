@@ -2,6 +2,7 @@
 
 #include "capture_file.h"
 #include "console.h"
+#include "ocr/name_cleanup.h"
 #include "qjbl.h"
 
 #include <QJsonArray>
@@ -13,16 +14,6 @@
 namespace {
 
 const QString kRecognitionFailedTag = QStringLiteral("识图直接报错了");
-
-// Pieces that recognition of the chat applications' name strips adds to a name.
-const char *const kNameCleanupPieces[] = {"[淘宝网会员]", "②", "[宝网会员]", "遍宝网会员]量"};
-
-QString cleanName(QString name)
-{
-    for (const char *piece : kNameCleanupPieces)
-        name.remove(QString::fromUtf8(piece));
-    return name;
-}
 
 // The "words" of the first recognized line; throws when the result has no such line.
 QString firstLine(const std::optional<QJsonObject> &result)
@@ -157,7 +148,7 @@ void ForegroundWatcher::recognize(const QByteArray &capture)
         lastCapture_ = capture;
         const QString name = firstLine(result);
         if (!name.isEmpty())
-            outputs_.name(cleanName(name));
+            outputs_.name(ocr::cleanName(name));
     } catch (const std::exception &error) {
         printLine(QString::fromUtf8(error.what()) + QLatin1Char(' ') + kRecognitionFailedTag);
     }
