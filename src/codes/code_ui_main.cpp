@@ -3,6 +3,8 @@
 #include "code_ui_kjy.h"
 #include "console.h"
 #include "contact_sheet.h"
+#include "docking.h"
+#include "recognition.h"
 #include "style_sheet.h"
 #include "ui_kjy.h"
 
@@ -19,7 +21,8 @@
 
 Init_window_main::Init_window_main(QMainWindow *window, Ui_MainWindow *ui, MainServices services)
     : window(window), ui(ui),
-      desktop(services.desktop ? *services.desktop : platform::systemDesktop()), notice(window)
+      desktop(services.desktop ? *services.desktop : platform::systemDesktop()), notice(window),
+      injectedEngine(std::move(services.engine))
 {
     window->setAttribute(Qt::WA_DeleteOnClose);
     screen = QGuiApplication::primaryScreen();
@@ -31,7 +34,10 @@ Init_window_main::Init_window_main(QMainWindow *window, Ui_MainWindow *ui, MainS
     set();
 }
 
-Init_window_main::~Init_window_main() = default;
+Init_window_main::~Init_window_main()
+{
+    watcher.stop();
+}
 
 void Init_window_main::set()
 {
@@ -57,12 +63,14 @@ void Init_window_main::set()
         QStringLiteral("你可以打开excel表格然后多增加几个标签,然后修改后重开软件"));
     prepareNotesTable();
 
-    // The OCR client is created here: the watcher below uses it.
+    // The recognizer answers the watcher's requests; the cloud client fetches its token here.
+    bd = injectedEngine ? injectedEngine
+                        : std::shared_ptr<ocr::Engine>(ocr::createConfiguredEngine());
 
     imagePath = QStringLiteral("datas/dqyh.png");
     windowHwind = window->winId(); // creates the native window before it is shown
 
-    // The foreground watcher starts here, last, once every field it reads exists.
+    getWeChatNameNow(); // last, once every field the watcher reads exists
 
     if (!kh->openNotice().isEmpty())
         QTimer::singleShot(0, this, &Init_window_main::tellAboutMovedWorkbook);
@@ -197,9 +205,23 @@ void Init_window_main::tellAboutMovedWorkbook()
     notice.alert(QStringLiteral("客户表格无法打开"), kh->openNotice());
 }
 
-void Init_window_main::move_window(int, int, int, int)
+void Init_window_main::getWeChatNameNow()
 {
-    // Docking beside the chat window.
+    MySignal *carrier = move_sg.get();
+    ForegroundWatcher::Outputs outputs{
+        [carrier](int x, int y, int w, int h) { emit carrier->move_sg(x, y, w, h); },
+        [carrier](const QString &name) { emit carrier->name_sg(name); }};
+    watcher.start(std::make_shared<ForegroundWatcher>(desktop, bd, windowHwind, hwnd_kjyj,
+                                                      imagePath, std::move(outputs)));
+    // Stopped before the application's objects go, so no pass runs during exit.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+            [this] { watcher.stop(); });
+}
+
+void Init_window_main::move_window(int x, int y, int w, int h)
+{
+    if (window)
+        docking::dock(*window, desktop, hwnd_kjyj.load(), {x, y, w, h});
 }
 
 void Init_window_main::open_kjyj()

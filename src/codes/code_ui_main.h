@@ -3,6 +3,8 @@
 // window up, owns the customer workbook and the notes table's record view, and wires the
 // buttons, the table and the foreground watcher's signals.
 
+#include "foreground_watcher.h"
+#include "ocr/ocr_engine.h"
 #include "platform/desktop.h"
 #include "record_saver.h"
 #include "ui_main.h"
@@ -28,6 +30,8 @@ class QScreen;
 struct MainServices {
     // The window system; null means the build's real back end.
     platform::Desktop *desktop = nullptr;
+    // The recognizer; null means the one the settings choose.
+    std::shared_ptr<ocr::Engine> engine;
 };
 
 // Carries the foreground watcher's requests to the GUI thread (both connections are queued).
@@ -46,6 +50,8 @@ public:
     ~Init_window_main() override;
 
     void set();
+    // Starts the foreground watcher on its own thread; it stops when the application quits.
+    void getWeChatNameNow();
 
     // Fills the notes table with `record`; an empty record appends a row for `name` first.
     void loadInfo(const std::vector<xlsx::CellValue> &record, const QString &name);
@@ -81,14 +87,13 @@ public:
     int desktopWidth = 0;
     QScreen *screen = nullptr;
     QPoint startPosition;
-    // The watcher's last capture; none until its first recognition attempt.
-    std::optional<QByteArray> img_2;
     int row = 0;
     int column = 0;
     int rowSelection = 0; // the sheet row shown in the notes table, 0 before any
     const QString excelPath = QStringLiteral("datas/客户信息.xlsx");
     std::unique_ptr<KeHuGuanLi> kh;
     std::unique_ptr<MySignal> move_sg;
+    std::shared_ptr<ocr::Engine> bd;
     QString imagePath;
     std::atomic<platform::WindowHandle> windowHwind{platform::kNoWindow};
     std::atomic<platform::WindowHandle> hwnd_kjyj{platform::kNoWindow};
@@ -99,4 +104,7 @@ private:
     platform::Desktop &desktop;
     UserNotice notice;
     ShownContact shown;
+    std::shared_ptr<ocr::Engine> injectedEngine;
+    // Keeps the last capture and the title-name flag from pass to pass.
+    WatcherThread watcher;
 };
