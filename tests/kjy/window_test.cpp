@@ -7,6 +7,8 @@
 #include <QJsonObject>
 #include <QPushButton>
 #include <QTextCodec>
+#include <QTextDocumentFragment>
+#include <QTranslator>
 
 namespace {
 
@@ -206,4 +208,62 @@ TEST_F(PhraseWindowTest, GbkPhraseFileRoundTripsAndFallsBackToUtf8WithBom)
     }
     const auto reopened = open(gbk);
     EXPECT_EQ(rows(*reopened), (QStringList{"您好![姓]", "晚安😀"}));
+}
+
+namespace {
+// Marks every text it is asked for under the context "Form", so a test sees which texts
+// go through translation under that context.
+class MarkingTranslator : public QTranslator {
+public:
+    QString translate(const char *context, const char *source, const char *, int) const override
+    {
+        return QByteArray(context) == "Form" ? "~" + QString::fromUtf8(source) : QString();
+    }
+};
+} // namespace
+
+TEST(PhraseForm, BuildsTheNamedWidgetsWithTheirTextsUnderTheContextForm)
+{
+    QFrame frame;
+    Ui_Form form;
+    form.setupUi(&frame);
+    EXPECT_EQ(frame.objectName(), "Form");
+    EXPECT_EQ(frame.size(), QSize(297, 539));
+    EXPECT_EQ(form.verticalLayout_2->contentsMargins(), QMargins(0, 0, 0, 0));
+    EXPECT_EQ(form.verticalLayout_2->spacing(), 0);
+    const QWidget *order[] = {form.tabw_kjy, form.bt_addLine, form.bt_subLine, form.groupBox};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(form.verticalLayout_2->itemAt(i)->widget(), order[i]) << i;
+    EXPECT_EQ(form.verticalLayout->itemAt(0)->widget(), form.cb_enter);
+    EXPECT_EQ(form.verticalLayout->itemAt(1)->widget(), form.cb_ctrl_enter);
+
+    const QStringList tip = QTextDocumentFragment::fromHtml(form.tabw_kjy->toolTip())
+                                .toPlainText()
+                                .split(QLatin1Char('\n'));
+    const QStringList paragraphs = {
+        "操作说明:",
+        "1.点击添加一行,则会多出一行可编辑的快捷语",
+        "2.点击删除一行,则会删除最后一行",
+        "3.快捷语支持添加变量 格式为[标签名] 注意是英文半角符合",
+        "例如:您好![姓][职位],早上好,这边查看到您的电话号码为:[电话]! "
+        "(这里的姓/职位/电话都是根据你客户的资料的相对应的标签内容来动态填充的)",
+        "比如你的资料是 姓: 张 名:三 职位:主任 电话:1383838438",
+        "最终效果: 您好!张主任,早上好,这边查看到您的电话号码为:1383838438!",
+        "4.支持插入表情变量 格式为\\xx ",
+        "例如:您好!/微笑,张三同志!(具体直接查看微信的表情,上面有文字提示)",
+    };
+    EXPECT_EQ(tip, paragraphs);
+
+    MarkingTranslator marking;
+    QCoreApplication::installTranslator(&marking);
+    form.retranslateUi(&frame);
+    QCoreApplication::removeTranslator(&marking);
+    const std::pair<QString, QString> texts[] = {
+        {frame.windowTitle(), "~Form"},         {form.bt_addLine->text(), "~增加一行"},
+        {form.bt_subLine->text(), "~删除一行"}, {form.groupBox->title(), "~发送方式:"},
+        {form.cb_enter->text(), "~Enter键"},    {form.cb_ctrl_enter->text(), "~Ctrl+Enter键"},
+    };
+    for (const auto &[shown, expected] : texts)
+        EXPECT_EQ(shown, expected);
+    EXPECT_TRUE(form.tabw_kjy->toolTip().startsWith("~<html>"));
 }
