@@ -9,7 +9,7 @@ namespace {
 
 // Text is scaled to stand about this many pixels high, the recognizer's sweet spot, but
 // never less than 2x nor more than 4x: a flat name ("一一") must not turn into a wall.
-constexpr double kTextHeight = 40;
+constexpr double kTextHeight = 30;
 constexpr double kMinScale = 2;
 constexpr double kMaxScale = 4;
 constexpr int kMargin = 12;

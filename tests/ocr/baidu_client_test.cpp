@@ -1,0 +1,231 @@
+// The cloud client against a real HTTPS server on 127.0.0.1 (tests/ocr/fake_ocr_server.py)
+// with a certificate made for the test and trusted through the client's options.
+
+#include "baiduOrz.h"
+#include "console.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+const QString kApiKey = QStringLiteral("Ak7Gz2Qp9Lm4Xc8Vb1Nn3Rt5");
+const QString kSecretKey = QStringLiteral("Sk0Wq9Er8Ty7Ui6Op5As4Df3Gh2Jk1Lz");
+const QString kToken =
+    QStringLiteral("24.8f2c1e0d9b7a6f5e4d3c2b1a09f8e7d6.2592000.1735000000.282335-9876");
+
+// A self-signed certificate for 127.0.0.1, made once for all tests.
+struct TestCertificate {
+    QTemporaryDir dir;
+    QString cert = dir.filePath("cert.pem");
+    QString key = dir.filePath("key.pem");
+    TestCertificate()
+    {
+        const int rc = QProcess::execute(
+            "openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                        "-nodes", "-keyout", key, "-out", cert, "-days", "2", "-subj",
+                        "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+        if (rc != 0)
+            throw std::runtime_error("openssl could not make the test certificate");
+    }
+};
+
+const TestCertificate &certificate()
+{
+    static TestCertificate made;
+    return made;
+}
+
+class FakeOcrServer {
+public:
+    explicit FakeOcrServer(const QString &scenario)
+    {
+        process.setProgram("python3");
+        process.setArguments({qEnvironmentVariable("FAKE_OCR_SERVER"), "--cert", certificate().cert,
+                              "--key", certificate().key, "--log", log, "--token", kToken,
+                              "--scenario", scenario});
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start();
+        while (!process.canReadLine() && process.waitForReadyRead(10000)) {
+        }
+        port = process.readLine().trimmed().toInt();
+        if (port <= 0)
+            throw std::runtime_error("the fake OCR server did not start");
+    }
+    ~FakeOcrServer()
+    {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    QString host() const { return QString("127.0.0.1:%1").arg(port); }
+    std::vector<QJsonObject> requests() const
+    {
+        std::vector<QJsonObject> seen;
+        QFile file(log);
+        if (file.open(QIODevice::ReadOnly))
+            for (const QByteArray &line : file.readAll().split('\n'))
+                if (!line.isEmpty())
+                    seen.push_back(QJsonDocument::fromJson(line).object());
+        return seen;
+    }
+
+private:
+    QTemporaryDir dir;
+    QString log = dir.filePath("requests.jsonl");
+    QProcess process;
+    int port = 0;
+};
+
+HttpsOptions trustingTestCertificate(std::chrono::milliseconds timeout = std::chrono::seconds(10))
+{
+    HttpsOptions options;
+    options.timeout = timeout;
+    options.extraCaCertificates = QSslCertificate::fromPath(certificate().cert);
+    return options;
+}
+
+// Bytes whose Base64 holds "+", "/" and "=".
+const QByteArray kImage = QByteArray("\x89PNG\r\n\x1a\n\x00\xfb\xef\xbe\xff\xff", 14);
+
+class BaiduClientTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setPrintSink([this](const QString &line) { printed << line; });
+    }
+    void TearDown() override
+    {
+        setPrintSink({});
+        for (const QString &text : printed + thrown)
+            for (const QString &secret : {kApiKey, kSecretKey, kToken})
+                EXPECT_FALSE(text.contains(secret)) << text.toStdString();
+    }
+    // get_text, with a thrown failure's text kept for the secrets check.
+    std::optional<QJsonObject> recognize(Baiduorc &client, bool *failed)
+    {
+        *failed = false;
+        try {
+            return client.get_text(kImage);
+        } catch (const ocr::RequestFailed &failure) {
+            *failed = true;
+            thrown << QString::fromUtf8(failure.what());
+            return std::nullopt;
+        }
+    }
+    QStringList printed;
+    QStringList thrown;
+};
+
+TEST_F(BaiduClientTest, SendsTheExactTokenAndRecognitionRequestsAndReturnsTheAnswer)
+{
+    FakeOcrServer server("ok");
+    Baiduorc client(kApiKey, kSecretKey, server.host(), trustingTestCertificate());
+    ASSERT_TRUE(client.hasToken());
+    bool failed = false;
+    const std::optional<QJsonObject> result = recognize(client, &failed);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->value("words_result").toArray().at(0).toObject().value("words").toString(),
+              QStringLiteral("张伟"));
+    EXPECT_TRUE(printed.isEmpty()) << printed.join('\n').toStdString();
+
+    const std::vector<QJsonObject> requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0]["method"].toString(), "GET");
+    EXPECT_EQ(requests[0]["path"].toString(), "/oauth/2.0/token");
+    EXPECT_EQ(requests[0]["query"].toString(), "grant_type=client_credentials&client_id=" +
+                                                   kApiKey + "&client_secret=" + kSecretKey);
+
+    EXPECT_EQ(requests[1]["method"].toString(), "POST");
+    EXPECT_EQ(requests[1]["path"].toString(), "/rest/2.0/ocr/v1/general_basic");
+    EXPECT_EQ(requests[1]["query"].toString(), "access_token=" + kToken);
+    EXPECT_EQ(requests[1]["content_type"].toString(), "application/x-www-form-urlencoded");
+    const QByteArray body = requests[1]["body"].toString().toLatin1();
+    ASSERT_TRUE(body.startsWith("image="));
+    const QByteArray value = body.mid(6);
+    for (const char raw : {'+', '/', '='})
+        EXPECT_FALSE(value.contains(raw)) << "unencoded " << raw << " in " << value.constData();
+    EXPECT_EQ(QByteArray::fromBase64(QByteArray::fromPercentEncoding(value)), kImage);
+}
+
+struct FailureCase {
+    const char *scenario;
+    bool tokenSet;
+    bool throws;              // get_text fails instead of answering
+    size_t requests;          // what reached the server
+    const char *printedStart; // the one line printed, or nullptr for none
+};
+
+class BaiduClientFailureTest : public BaiduClientTest,
+                               public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(BaiduClientFailureTest, KeepsGoingAndTellsTheCaller)
+{
+    const FailureCase c = GetParam();
+    FakeOcrServer server(c.scenario);
+    Baiduorc client(kApiKey, kSecretKey, server.host(),
+                    trustingTestCertificate(std::chrono::milliseconds(1500)));
+    EXPECT_EQ(client.hasToken(), c.tokenSet);
+    bool failed = false;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    EXPECT_FALSE(recognize(client, &failed));
+    EXPECT_LT(elapsed.elapsed(), 8000) << "the time limit did not hold";
+    EXPECT_EQ(failed, c.throws);
+    EXPECT_EQ(server.requests().size(), c.requests);
+    if (c.printedStart) {
+        ASSERT_EQ(printed.size(), 1) << printed.join('\n').toStdString();
+        EXPECT_TRUE(printed[0].startsWith(QString::fromUtf8(c.printedStart)))
+            << printed[0].toStdString();
+    } else {
+        EXPECT_TRUE(printed.isEmpty()) << printed.join('\n').toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenarios, BaiduClientFailureTest,
+    ::testing::Values(
+        // A refused token: nothing is sent afterwards, the call fails at once.
+        FailureCase{"token401", false, true, 1, nullptr},
+        FailureCase{"token-not-json", false, true, 1, "127.0.0.1"},
+        FailureCase{"not-json", true, false, 2, "百度识图错误 "},
+        FailureCase{"status500", true, false, 2, nullptr},
+        // The server takes the request and never answers: the time limit ends the call.
+        FailureCase{"silent", true, true, 2, nullptr}),
+    [](const auto &info) {
+        QString name = info.param.scenario;
+        return name.remove('-').toStdString();
+    });
+
+TEST_F(BaiduClientTest, NoNetworkAtStartPrintsOneLineAndEveryCallFails)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const QString closedPort = QString("127.0.0.1:%1").arg(probe.serverPort());
+    probe.close();
+
+    Baiduorc client(kApiKey, kSecretKey, closedPort, trustingTestCertificate());
+    EXPECT_FALSE(client.hasToken());
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_FALSE(printed[0].contains("client_secret")) << printed[0].toStdString();
+    bool failed = false;
+    recognize(client, &failed);
+    EXPECT_TRUE(failed);
+}
+
+TEST_F(BaiduClientTest, AnUntrustedCertificateIsRefused)
+{
+    FakeOcrServer server("ok");
+    Baiduorc client(kApiKey, kSecretKey, server.host(), HttpsOptions{});
+    EXPECT_FALSE(client.hasToken());
+    EXPECT_EQ(printed.size(), 1);
+    EXPECT_TRUE(server.requests().empty());
+}
+
+} // namespace
