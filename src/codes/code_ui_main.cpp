@@ -5,6 +5,7 @@
 #include "contact_sheet.h"
 #include "docking.h"
 #include "recognition.h"
+#include "recognition_settings_dialog.h"
 #include "style_sheet.h"
 #include "ui_kjy.h"
 
@@ -45,6 +46,7 @@ void Init_window_main::set()
     window->setWindowIcon(QIcon(QStringLiteral("logo.ico")));
     window->move(startPosition);
     window->setWindowFlags(Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint);
+    attachRecognitionSettings(window); // context menu entry; the form's buttons stay as they are
 
     // The watcher emits from its own thread; the slots run on the GUI thread.
     move_sg = std::make_unique<MySignal>();

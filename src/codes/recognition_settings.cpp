@@ -82,13 +82,26 @@ RecognitionSettings RecognitionSettingsStore::effective()
 
 platform::Status RecognitionSettingsStore::save(const RecognitionSettings &values)
 {
+    const platform::Status saved = saveSettings(values);
+    return saved ? saveSecret(values.secretKey) : saved;
+}
+
+platform::Status RecognitionSettingsStore::saveSettings(const RecognitionSettings &values)
+{
     settings.setValue(kEngineKey, engineChoiceName(values.engine));
     settings.setValue(kHostKey, values.host.trimmed());
     settings.setValue(kApiKeyKey, values.apiKey.trimmed());
     settings.sync();
     if (settings.status() != QSettings::NoError)
-        return platform::Status::failure("the settings file could not be written");
-    const std::string secret = values.secretKey.trimmed().toStdString();
+        return platform::Status::failure(QString("the settings file %1 could not be written")
+                                             .arg(settings.fileName())
+                                             .toStdString());
+    return {};
+}
+
+platform::Status RecognitionSettingsStore::saveSecret(const QString &secretKey)
+{
+    const std::string secret = secretKey.trimmed().toStdString();
     return secret.empty() ? secrets.remove(kSecretName) : secrets.write(kSecretName, secret);
 }
 

@@ -53,6 +53,11 @@ public:
     // Host, API key and engine into the settings, the secret key into the credential
     // store (an empty one is removed from it). Fails when the secret cannot be stored.
     platform::Status save(const RecognitionSettings &values);
+    // The two halves of save().
+    platform::Status saveSettings(const RecognitionSettings &values);
+    platform::Status saveSecret(const QString &secretKey);
+    // False with `why` when no credential store is running.
+    bool secretStoreAvailable(std::string *why = nullptr) { return secrets.available(why); }
 
 private:
     QSettings &settings;

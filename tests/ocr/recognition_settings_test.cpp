@@ -1,44 +1,13 @@
 // Where the recognition settings live and which engine they choose.
 
+#include "memory_credential_store.h"
 #include "recognition_settings.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <map>
 
 namespace {
-
-// A credential store in memory, or one that is not running.
-class MemoryCredentialStore : public platform::CredentialStore {
-public:
-    bool running = true;
-    std::map<std::string, std::string> secrets;
-
-    bool available(std::string *why) override
-    {
-        if (!running && why)
-            *why = "no credential store is running";
-        return running;
-    }
-    std::optional<std::string> read(const std::string &name) override
-    {
-        const auto it = secrets.find(name);
-        return running && it != secrets.end() ? std::optional(it->second) : std::nullopt;
-    }
-    platform::Status write(const std::string &name, const std::string &secret) override
-    {
-        if (!running)
-            return platform::Status::failure("no credential store is running");
-        secrets[name] = secret;
-        return {};
-    }
-    platform::Status remove(const std::string &name) override
-    {
-        secrets.erase(name);
-        return {};
-    }
-};
 
 class RecognitionSettingsTest : public ::testing::Test {
 protected:
