@@ -1,0 +1,204 @@
+#include "platform/x11/x11_desktop.h"
+
+#include "platform/x11/open_file.h"
+#include "platform/x11/x_clipboard.h"
+#include "platform/x11/x_connection.h"
+#include "platform/x11/x_input.h"
+#include "platform/x11/x_windows.h"
+
+#include <mutex>
+
+namespace platform::x11 {
+
+struct X11Desktop::Parts {
+    std::mutex mutex; // guards the connection and everything on it
+    XConnection x;
+    XWindows windows{x};
+    XInput input{x};
+    Window requestor = None; // receives clipboard text we ask other owners for
+    std::mutex clipboardMutex;
+    std::unique_ptr<ClipboardOwner> clipboardOwner; // started on first use
+};
+
+namespace {
+Window asWindow(WindowHandle handle)
+{
+    return Window(handle);
+}
+} // namespace
+
+X11Desktop::X11Desktop() : p_(std::make_unique<Parts>())
+{
+    p_->requestor = XCreateWindow(p_->x.display(), p_->x.root(), -10, -10, 1, 1, 0, CopyFromParent,
+                                  InputOnly, CopyFromParent, 0, nullptr);
+    XSync(p_->x.display(), False);
+}
+
+X11Desktop::~X11Desktop()
+{
+    p_->clipboardOwner.reset();
+    XDestroyWindow(p_->x.display(), p_->requestor);
+}
+
+WindowHandle X11Desktop::foregroundWindow()
+{
+    std::lock_guard<std::mutex> lock(p_->mutex);
+    return p_->windows.activeWindow();
+}
+
+bool X11Desktop::windowExists(WindowHandle window)
+{
+    std::lock_guard<std::mutex> lock(p_->mutex);
+    return p_->windows.exists(asWindow(window));
+}
+
+std::string X11Desktop::windowTitle(WindowHandle window)
+{
+    std::lock_guard<std::mutex> lock(p_->mutex);
+    return p_->windows.title(asWindow(window));
+}
+
+std::string X11Desktop::windowClass(WindowHandle window)
+{
+    std::lock_guard<std::mutex> lock(p_->mutex);
+    const auto names = p_->windows.classNames(asWindow(window));
+    return names.empty() ? std::string() : names.back();
+}
+
+std::vector<std::string> X11Desktop::windowClassNames(WindowHandle window)
+{
+    std::lock_guard<std::mutex> lock(p_->mutex);
+    return p_->windows.classNames(asWindow(window));
+}
+
+std::optional<Rect> X11Desktop::windowRect(WindowHandle window)
+{
+    std::lock_guard<std::mutex> lock(p_->mutex);
+    return p_->windows.outerRect(asWindow(window));
+}
+
+Status X11Desktop::showWindow(WindowHandle window)
+{
+    std::lock_guard<std::mutex> lock(p_->mutex);
+    return p_->windows.show(asWindow(window));
+}
+
+Status X11Desktop::hideWindow(WindowHandle window)
+{
+    std::lock_guard<std::mutex> lock(p_->mutex);
+    return p_->windows.hide(asWindow(window));
+}
+
+Status X11Desktop::placeTopmost(WindowHandle window, const Rect &outer)
+{
+    std::lock_guard<std::mutex> lock(p_->mutex);
+    return p_->windows.placeTopmost(asWindow(window), outer);
+}
+
+Status X11Desktop::bringToFront(WindowHandle window)
+{
+    {
+        std::lock_guard<std::mutex> lock(p_->mutex);
+        if (Status asked = p_->windows.requestActivation(asWindow(window)); !asked)
+            return asked;
+    }
+    // The window manager answers asynchronously; other callers may run meanwhile.
+    const bool active = pollUntil(
+        [&] {
+            std::lock_guard<std::mutex> lock(p_->mutex);
+            return p_->windows.activeWindow() == asWindow(window);
+        },
+        kActivationLimit);
+    if (!active)
+        return Status::failure("the window manager did not bring the window to the front");
+    return Status::success();
+}
+
+std::optional<PixelBuffer> X11Desktop::captureClientRegion(WindowHandle window, const Rect &region)
+{
+    std::lock_guard<std::mutex> lock(p_->mutex);
+    return p_->windows.capture(asWindow(window), region);
+}
+
+Status X11Desktop::setClipboardText(const std::string &utf8)
+{
+    std::lock_guard<std::mutex> lock(p_->clipboardMutex);
+    try {
+        if (!p_->clipboardOwner)
+            p_->clipboardOwner = std::make_unique<ClipboardOwner>();
+    } catch (const std::exception &e) {
+        return Status::failure(e.what());
+    }
+    return p_->clipboardOwner->set(utf8);
+}
+
+std::optional<std::string> X11Desktop::clipboardText()
+{
+    {
+        std::lock_guard<std::mutex> lock(p_->clipboardMutex);
+        if (p_->clipboardOwner)
+            if (auto own = p_->clipboardOwner->ownText())
+                return own;
+    }
+    std::lock_guard<std::mutex> lock(p_->mutex);
+    return readClipboard(p_->x, p_->requestor);
+}
+
+Status X11Desktop::keyDown(int virtualKey)
+{
+    std::lock_guard<std::mutex> lock(p_->mutex);
+    return p_->input.key(virtualKey, true);
+}
+
+Status X11Desktop::keyUp(int virtualKey)
+{
+    std::lock_guard<std::mutex> lock(p_->mutex);
+    return p_->input.key(virtualKey, false);
+}
+
+Status X11Desktop::typeCharacter(char32_t character)
+{
+    std::lock_guard<std::mutex> lock(p_->mutex);
+    return p_->input.typeCharacter(character);
+}
+
+bool X11Desktop::modifiersHeld()
+{
+    std::lock_guard<std::mutex> lock(p_->mutex);
+    return p_->input.modifiersHeld();
+}
+
+Point X11Desktop::cursorPosition()
+{
+    std::lock_guard<std::mutex> lock(p_->mutex);
+    return p_->input.cursor();
+}
+
+Status X11Desktop::moveCursor(int x, int y)
+{
+    std::lock_guard<std::mutex> lock(p_->mutex);
+    return p_->input.moveCursor(x, y);
+}
+
+Status X11Desktop::mouseButton(MouseButton button, bool down)
+{
+    std::lock_guard<std::mutex> lock(p_->mutex);
+    return p_->input.button(button, down);
+}
+
+Status X11Desktop::openWithRegisteredApplication(const std::string &path)
+{
+    return openWith("xdg-open", path);
+}
+
+} // namespace platform::x11
+
+namespace platform {
+
+Desktop &systemDesktop()
+{
+    static x11::X11Desktop desktop;
+    return desktop;
+}
+
+} // namespace platform

@@ -1,0 +1,276 @@
+#include "platform/x11/x_clipboard.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+
+namespace platform::x11 {
+
+namespace {
+
+constexpr auto kAnswerLimit = std::chrono::milliseconds(2000);
+
+// Characters outside Latin-1 become '?', as for any STRING requestor.
+std::string utf8ToLatin1(const std::string &in)
+{
+    std::string out;
+    for (std::size_t i = 0; i < in.size();) {
+        const unsigned char c = in[i];
+        const int length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        unsigned code = c;
+        if (length == 2 && i + 1 < in.size())
+            code = ((c & 0x1F) << 6) | (in[i + 1] & 0x3F);
+        out += (length == 1 || (length == 2 && code <= 0xFF)) ? char(code) : '?';
+        i += length;
+    }
+    return out;
+}
+
+std::string latin1ToUtf8(const std::vector<unsigned char> &in)
+{
+    std::string out;
+    for (unsigned char c : in) {
+        if (c < 0x80) {
+            out += char(c);
+        } else {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+bool waitReadable(int fd, std::chrono::milliseconds limit)
+{
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, int(limit.count())) > 0;
+}
+
+} // namespace
+
+ClipboardOwner::ClipboardOwner() : x_(std::make_unique<XConnection>())
+{
+    Display *d = x_->display();
+    XSetWindowAttributes attributes{};
+    attributes.event_mask = PropertyChangeMask;
+    window_ = XCreateWindow(d, x_->root(), -10, -10, 1, 1, 0, CopyFromParent, InputOnly,
+                            CopyFromParent, CWEventMask, &attributes);
+    XSync(d, False);
+    if (pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0)
+        throw std::runtime_error("cannot create the clipboard thread's wake pipe");
+    thread_ = std::thread([this] { run(); });
+}
+
+ClipboardOwner::~ClipboardOwner()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    wake();
+    thread_.join();
+    XDestroyWindow(x_->display(), window_);
+    close(wakePipe_[0]);
+    close(wakePipe_[1]);
+}
+
+void ClipboardOwner::wake()
+{
+    const char byte = 1;
+    [[maybe_unused]] ssize_t n = write(wakePipe_[1], &byte, 1);
+}
+
+Status ClipboardOwner::set(const std::string &utf8)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    pending_ = utf8;
+    const unsigned long mine = ++requests_;
+    wake();
+    if (!done_.wait_for(lock, kAnswerLimit, [&] { return answered_ >= mine; }))
+        return Status::failure("the clipboard thread did not answer");
+    return lastResult_;
+}
+
+std::optional<std::string> ClipboardOwner::ownText()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!owned_)
+        return std::nullopt;
+    return text_;
+}
+
+Time ClipboardOwner::serverTime()
+{
+    // A zero-length append changes nothing but yields a PropertyNotify with the time.
+    Display *d = x_->display();
+    const Atom stamp = x_->atom("CN_TIMESTAMP");
+    XChangeProperty(d, window_, stamp, XA_STRING, 8, PropModeAppend, nullptr, 0);
+    XEvent event;
+    XWindowEvent(d, window_, PropertyChangeMask, &event);
+    return event.xproperty.time;
+}
+
+void ClipboardOwner::takeOwnership()
+{
+    std::string text;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        text = std::move(*pending_);
+        pending_.reset();
+    }
+    Display *d = x_->display();
+    const Atom clipboard = x_->atom("CLIPBOARD");
+    const Time now = serverTime();
+    XSetSelectionOwner(d, clipboard, window_, now);
+    const bool owned = XGetSelectionOwner(d, clipboard) == window_;
+
+    std::lock_guard<std::mutex> lock(mutex_);
+    owned_ = owned;
+    ownedSince_ = now;
+    text_ = std::move(text);
+    lastResult_ = owned ? Status::success() : Status::failure("another program kept the clipboard");
+    answered_ = requests_;
+    done_.notify_all();
+}
+
+void ClipboardOwner::serve(const XSelectionRequestEvent &request)
+{
+    Display *d = x_->display();
+    const Atom targets = x_->atom("TARGETS");
+    const Atom utf8 = x_->atom("UTF8_STRING");
+    const Atom text = x_->atom("TEXT");
+    const Atom mime = x_->atom("text/plain;charset=utf-8");
+
+    XSelectionEvent reply{};
+    reply.type = SelectionNotify;
+    reply.display = d;
+    reply.requestor = request.requestor;
+    reply.selection = request.selection;
+    reply.target = request.target;
+    reply.time = request.time;
+    reply.property = None;
+    const Atom property = request.property != None ? request.property : request.target;
+
+    std::string served;
+    bool owned = false;
+    Time since = CurrentTime;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        served = text_;
+        owned = owned_;
+        since = ownedSince_;
+    }
+    const bool inTime = request.time == CurrentTime || request.time >= since;
+    // Larger texts would need the INCR protocol; they are refused instead.
+    const std::size_t limit =
+        std::size_t(XExtendedMaxRequestSize(d) ? XExtendedMaxRequestSize(d) : XMaxRequestSize(d)) *
+            4 -
+        64;
+    if (owned && inTime && request.selection == x_->atom("CLIPBOARD")) {
+        if (request.target == targets) {
+            const Atom offered[] = {targets, utf8, text, mime, XA_STRING};
+            XChangeProperty(d, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char *>(offered), 5);
+            reply.property = property;
+        } else if (request.target == utf8 || request.target == text || request.target == mime ||
+                   request.target == XA_STRING) {
+            const std::string data = request.target == XA_STRING ? utf8ToLatin1(served) : served;
+            const Atom type = request.target == XA_STRING ? XA_STRING
+                              : request.target == mime    ? mime
+                                                          : utf8;
+            if (data.size() <= limit) {
+                XChangeProperty(d, request.requestor, property, type, 8, PropModeReplace,
+                                reinterpret_cast<const unsigned char *>(data.data()),
+                                int(data.size()));
+                reply.property = property;
+            }
+        }
+    }
+    XSendEvent(d, request.requestor, False, NoEventMask, reinterpret_cast<XEvent *>(&reply));
+    x_->syncAndTakeError(); // a requestor that vanished must not disturb the next request
+}
+
+void ClipboardOwner::run()
+{
+    Display *d = x_->display();
+    const int xfd = ConnectionNumber(d);
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (stop_)
+                return;
+        }
+        bool havePending;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            havePending = pending_.has_value();
+        }
+        if (havePending)
+            takeOwnership();
+        while (XPending(d)) {
+            XEvent event;
+            XNextEvent(d, &event);
+            if (event.type == SelectionRequest) {
+                serve(event.xselectionrequest);
+            } else if (event.type == SelectionClear) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                owned_ = false;
+                text_.clear();
+            }
+        }
+        pollfd fds[2] = {{xfd, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
+        poll(fds, 2, -1);
+        if (fds[1].revents & POLLIN) {
+            char drain[64];
+            while (read(wakePipe_[0], drain, sizeof drain) > 0) {
+            }
+        }
+    }
+}
+
+namespace {
+
+// Asks the owner to convert CLIPBOARD to `target` into `property` on `requestor`; waits
+// for the answer and returns the converted bytes and their type.
+std::optional<std::vector<unsigned char>> convert(XConnection &x, Window requestor, Atom target,
+                                                  Atom *type)
+{
+    Display *d = x.display();
+    const Atom property = x.atom("CN_CLIPBOARD");
+    XDeleteProperty(d, requestor, property);
+    XConvertSelection(d, x.atom("CLIPBOARD"), target, property, requestor, CurrentTime);
+    XFlush(d);
+    const auto deadline = std::chrono::steady_clock::now() + kAnswerLimit;
+    XEvent event;
+    while (!XCheckTypedWindowEvent(d, requestor, SelectionNotify, &event)) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return std::nullopt;
+        waitReadable(ConnectionNumber(d), std::min(left, std::chrono::milliseconds(20)));
+    }
+    if (event.xselection.property == None)
+        return std::nullopt;
+    // An INCR answer (a very large text sent piecewise) has 32-bit items and is not read.
+    auto data = x.bytes(requestor, property, AnyPropertyType, type);
+    XDeleteProperty(d, requestor, property);
+    return data;
+}
+
+} // namespace
+
+std::optional<std::string> readClipboard(XConnection &x, Window requestor)
+{
+    if (XGetSelectionOwner(x.display(), x.atom("CLIPBOARD")) == None)
+        return std::nullopt;
+    Atom type = None;
+    if (auto data = convert(x, requestor, x.atom("UTF8_STRING"), &type))
+        return std::string(data->begin(), data->end());
+    if (auto data = convert(x, requestor, XA_STRING, &type))
+        return type == XA_STRING ? latin1ToUtf8(*data) : std::string(data->begin(), data->end());
+    return std::nullopt;
+}
+
+} // namespace platform::x11
