@@ -5,6 +5,8 @@
 
 #include "xlsx/worksheet.h"
 
+#include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -48,6 +50,20 @@ public:
     const QString filename;
 
 private:
+    // What the file on disk was when this program last read or wrote it.
+    struct DiskState {
+        bool exists = false;
+        qint64 size = 0;
+        QDateTime modified;
+        QByteArray hash;
+    };
+    std::unique_ptr<xlsx::Workbook> openOrStart();
+    void remember(const QByteArray &bytes);
+
+    DiskState disk_;
+    QString notice_;
+    QString saveRefusal_; // set when saving would overwrite a file that could not be read
+
     std::unique_ptr<xlsx::Workbook> wb;
 
 public:

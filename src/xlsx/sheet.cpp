@@ -1,0 +1,498 @@
+#include "xlsx/sheet.h"
+
+#include "xlsx/number_format.h"
+#include "xlsx/sheet_head.h"
+#include "xlsx/string_item.h"
+#include "xlsx/xml_scanner.h"
+
+#include <algorithm>
+#include <charconv>
+#include <stdexcept>
+
+namespace xlsx {
+
+namespace {
+
+std::string_view trimmed(std::string_view s)
+{
+    while (!s.empty() &&
+           (s.front() == ' ' || s.front() == '\n' || s.front() == '\r' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() &&
+           (s.back() == ' ' || s.back() == '\n' || s.back() == '\r' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
+template <typename T> bool parseNumber(std::string_view s, T &value)
+{
+    s = trimmed(s);
+    if (!s.empty() && s.front() == '+')
+        s.remove_prefix(1);
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), value);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size() && !s.empty();
+}
+
+// The column of a reference such as "BC12"; 0 when it has none.
+int columnOf(std::string_view ref)
+{
+    int column = 0;
+    for (char c : ref) {
+        if (c < 'A' || c > 'Z')
+            break;
+        column = column * 26 + (c - 'A' + 1);
+        if (column > kMaxColumns)
+            return 0;
+    }
+    return column;
+}
+
+} // namespace
+
+Sheet::Sheet(std::string xml, SheetContext context)
+    : xml_(std::move(xml)), context_(std::move(context))
+{
+    if (xml_.size() >= UINT32_MAX)
+        throw XmlError("the sheet is too big");
+    parse();
+}
+
+void Sheet::parse()
+{
+    XmlScanner scanner(xml_);
+    bool inSheetData = false;
+    int lastRow = 0;
+    bool sorted = true;
+    for (auto token = scanner.next(); token != XmlScanner::Token::Eof; token = scanner.next()) {
+        const auto depth = scanner.depth();
+        if (token == XmlScanner::Token::Start) {
+            if (depth == 1) {
+                rootName_ = scanner.name();
+            } else if (depth == 2 && scanner.localName() == "sheetData" && sheetDataName_.empty()) {
+                sheetDataName_ = scanner.name();
+                prefix_ = sheetDataName_.substr(0, sheetDataName_.size() - 9);
+                sheetDataBegin_ = scanner.begin();
+                sheetDataOpenEnd_ = scanner.end();
+                sheetDataSelfClosing_ = scanner.selfClosing();
+                inSheetData = true;
+            } else if (inSheetData && depth == 3 && scanner.localName() == "row") {
+                Row row;
+                std::string_view r;
+                row.number = lastRow + 1;
+                if (scanner.attribute("r", r) && !parseNumber(r, row.number))
+                    throw XmlError("a row numbered \"" + std::string(r) + "\"");
+                if (row.number < 1 || row.number > kMaxRows)
+                    throw XmlError("a row numbered " + std::to_string(row.number));
+                sorted = sorted && row.number > lastRow;
+                lastRow = row.number;
+                row.fromFile = true;
+                row.rawBegin = scanner.begin();
+                row.startTagEnd = scanner.end();
+                row.firstCell = std::uint32_t(cells_.size());
+                int lastColumn = 0;
+                while ((token = scanner.next()) != XmlScanner::Token::End || scanner.depth() > 2) {
+                    if (token == XmlScanner::Token::Start && scanner.depth() == 4 &&
+                        scanner.localName() == "c")
+                        parseCell(scanner, row, lastColumn);
+                }
+                row.rawEnd = scanner.end();
+                row.cellCount = std::uint32_t(cells_.size()) - row.firstCell;
+                auto first = cells_.begin() + row.firstCell;
+                std::stable_sort(first, cells_.end(),
+                                 [](const Cell &a, const Cell &b) { return a.column < b.column; });
+                rows_.push_back(row);
+            }
+        } else if (token == XmlScanner::Token::End && inSheetData && depth == 1) {
+            sheetDataCloseBegin_ = scanner.begin();
+            sheetDataEnd_ = scanner.end();
+            inSheetData = false;
+        }
+    }
+    if (rootName_.empty() || localPart(rootName_) != "worksheet")
+        throw XmlError("the active sheet is no worksheet");
+    if (sheetDataName_.empty())
+        throw XmlError("the worksheet has no sheetData");
+    if (!sorted)
+        std::stable_sort(rows_.begin(), rows_.end(),
+                         [](const Row &a, const Row &b) { return a.number < b.number; });
+}
+
+void Sheet::parseCell(XmlScanner &scanner, Row &row, int &lastColumn)
+{
+    Cell cell;
+    cell.rawBegin = scanner.begin();
+    std::string_view attr, type;
+    int column = lastColumn + 1;
+    if (scanner.attribute("r", attr)) {
+        column = columnOf(attr);
+        cell.flags |= kHasRef;
+        if (column == 0)
+            throw XmlError("a cell named \"" + std::string(attr) + "\"");
+    }
+    if (column > kMaxColumns)
+        throw XmlError("a cell beyond the last column");
+    lastColumn = column;
+    cell.column = std::uint16_t(column);
+    if (scanner.attribute("s", attr) && !parseNumber(attr, cell.style))
+        throw XmlError("a cell style \"" + std::string(attr) + "\"");
+    scanner.attribute("t", type);
+    std::uint32_t valueBegin = 0, valueEnd = 0, inlineBegin = 0, inlineEnd = 0;
+    bool hasValue = false, hasInline = false;
+    for (;;) {
+        const auto token = scanner.next();
+        if (token == XmlScanner::Token::End && scanner.depth() == 3)
+            break;
+        if (token == XmlScanner::Token::Start && scanner.depth() == 5) {
+            const auto name = scanner.localName();
+            if (name == "f")
+                cell.flags |= kHasFormula;
+            else if (name == "v")
+                valueBegin = std::uint32_t(scanner.end());
+            else if (name == "is")
+                inlineBegin = std::uint32_t(scanner.end());
+        } else if (token == XmlScanner::Token::End && scanner.depth() == 4) {
+            const auto name = scanner.localName();
+            if (name == "v") {
+                valueEnd = std::uint32_t(scanner.begin());
+                hasValue = true;
+            } else if (name == "is") {
+                inlineEnd = std::uint32_t(scanner.begin());
+                hasInline = true;
+            }
+        }
+    }
+    const std::string_view value(xml_.data() + valueBegin, valueEnd - valueBegin);
+    auto spanOf = [&](Type kind, std::uint32_t begin, std::uint32_t end) {
+        cell.type = kind;
+        cell.span.begin = begin;
+        cell.span.length = end - begin;
+    };
+    if (type == "inlineStr" && hasInline) {
+        spanOf(Type::Inline, inlineBegin, inlineEnd);
+    } else if (!hasValue) {
+        cell.type = Type::Empty;
+    } else if (type == "s") {
+        if (parseNumber(value, cell.index) && cell.index < context_.sharedStrings.size())
+            cell.type = Type::Shared;
+    } else if (type == "b") {
+        cell.type = Type::Boolean;
+        cell.index = trimmed(value) == "1" || trimmed(value) == "true";
+    } else if (type == "e") {
+        spanOf(Type::Error, valueBegin, valueEnd);
+    } else if (type == "d") {
+        spanOf(Type::Iso, valueBegin, valueEnd);
+    } else if ((type.empty() || type == "n") && parseNumber(value, cell.number)) {
+        cell.type = Type::Number;
+    } else {
+        spanOf(Type::FormulaText, valueBegin, valueEnd); // "str", or a number we cannot read
+    }
+    cell.rawEnd = scanner.end();
+    noteCell(row.number, column);
+    cells_.push_back(cell);
+}
+
+void Sheet::noteCell(int row, int column)
+{
+    if (maxRow_ == 0) {
+        minRow_ = row;
+        minColumn_ = column;
+    }
+    maxRow_ = std::max(maxRow_, row);
+    maxColumn_ = std::max(maxColumn_, column);
+    minRow_ = std::min(minRow_, row);
+    minColumn_ = std::min(minColumn_, column);
+}
+
+const Sheet::Row *Sheet::findRow(int number) const
+{
+    const auto it = std::lower_bound(rows_.begin(), rows_.end(), number,
+                                     [](const Row &r, int n) { return r.number < n; });
+    return it != rows_.end() && it->number == number ? &*it : nullptr;
+}
+
+const Sheet::Cell *Sheet::cellsOf(const Row &row, std::size_t &count) const
+{
+    if (row.overlay >= 0) {
+        count = overlays_[std::size_t(row.overlay)].size();
+        return overlays_[std::size_t(row.overlay)].data();
+    }
+    count = row.cellCount;
+    return cells_.data() + row.firstCell;
+}
+
+CellValue Sheet::cell(int row, int column) const
+{
+    const Row *r = findRow(row);
+    if (!r)
+        return {};
+    std::size_t count;
+    const Cell *cells = cellsOf(*r, count);
+    const Cell *found = std::lower_bound(cells, cells + count, column,
+                                         [](const Cell &c, int col) { return c.column < col; });
+    return found != cells + count && found->column == column ? value(*found) : CellValue{};
+}
+
+std::vector<CellValue> Sheet::row(int row) const
+{
+    std::vector<CellValue> values(static_cast<std::size_t>(maxColumn()));
+    const Row *r = findRow(row);
+    if (!r)
+        return values;
+    std::size_t count;
+    const Cell *cells = cellsOf(*r, count);
+    for (std::size_t i = 0; i < count; ++i)
+        if (cells[i].column <= values.size())
+            values[cells[i].column - 1u] = value(cells[i]);
+    return values;
+}
+
+std::string Sheet::spanText(const Cell &cell) const
+{
+    const std::string_view raw(xml_.data() + cell.span.begin, cell.span.length);
+    return cell.type == Type::Inline ? stringItemText(raw) : contentText(raw);
+}
+
+CellValue Sheet::value(const Cell &cell) const
+{
+    CellValue v;
+    switch (cell.type) {
+    case Type::Empty:
+        break;
+    case Type::Shared:
+        v.kind = CellValue::Kind::Text;
+        v.text = context_.sharedStrings[cell.index];
+        break;
+    case Type::NewText:
+        v.kind = CellValue::Kind::Text;
+        v.text = texts_[cell.index];
+        break;
+    case Type::Inline:
+        v.kind = CellValue::Kind::Text;
+        v.text = spanText(cell);
+        break;
+    case Type::FormulaText:
+        v.kind = CellValue::Kind::Text;
+        v.text = decodeCellEscapes(spanText(cell));
+        break;
+    case Type::Error:
+        v.kind = CellValue::Kind::Error;
+        v.text = std::string(trimmed(spanText(cell)));
+        break;
+    case Type::Boolean:
+        v.kind = CellValue::Kind::Boolean;
+        v.boolean = cell.index != 0;
+        break;
+    case Type::Iso:
+        if (auto text = isoDateText(trimmed(spanText(cell)))) {
+            v.kind = CellValue::Kind::DateTime;
+            v.text = *text;
+        } else {
+            v.kind = CellValue::Kind::Text;
+            v.text = spanText(cell);
+        }
+        break;
+    case Type::Number:
+        v.kind = CellValue::Kind::Number;
+        v.number = cell.number;
+        if (cell.style < context_.dateStyles.size() && context_.dateStyles[cell.style]) {
+            if (auto text = serialDateText(cell.number, context_.date1904)) {
+                v.kind = CellValue::Kind::DateTime;
+                v.text = *text;
+            }
+        }
+        break;
+    }
+    return v;
+}
+
+std::vector<Sheet::Cell> &Sheet::editableCells(int rowNumber)
+{
+    auto it = std::lower_bound(rows_.begin(), rows_.end(), rowNumber,
+                               [](const Row &r, int n) { return r.number < n; });
+    if (it == rows_.end() || it->number != rowNumber) {
+        Row row;
+        row.number = rowNumber;
+        it = rows_.insert(it, row);
+    }
+    if (it->overlay < 0) {
+        it->overlay = int(overlays_.size());
+        overlays_.emplace_back(cells_.begin() + it->firstCell,
+                               cells_.begin() + it->firstCell + it->cellCount);
+    }
+    rowsChanged_ = true;
+    return overlays_[std::size_t(it->overlay)];
+}
+
+void Sheet::setCell(const std::string &a1, const std::string &text)
+{
+    const auto ref = parseCellRef(a1);
+    if (!ref)
+        throw std::invalid_argument("not a cell reference: " + a1);
+    auto &cells = editableCells(ref->row);
+    auto it = std::lower_bound(cells.begin(), cells.end(), ref->column,
+                               [](const Cell &c, int col) { return c.column < col; });
+    if (it == cells.end() || it->column != ref->column) {
+        it = cells.insert(it, Cell());
+        it->column = std::uint16_t(ref->column);
+    }
+    if (it->flags & kHasFormula)
+        replacedFormulas_.push_back(a1);
+    if (it->type == Type::NewText) {
+        texts_[it->index] = text;
+    } else {
+        it->type = Type::NewText;
+        it->index = std::uint32_t(texts_.size());
+        texts_.push_back(text);
+    }
+    it->flags = kSet;
+    noteCell(ref->row, ref->column);
+}
+
+int Sheet::appendRow(const std::vector<std::string> &texts)
+{
+    const int row = hasCells() ? maxRow_ + 1 : 1;
+    if (row > kMaxRows)
+        throw std::invalid_argument("the sheet has no room for another row");
+    for (std::size_t i = 0; i < texts.size() && i < std::size_t(kMaxColumns); ++i)
+        setCell(columnName(int(i) + 1) + std::to_string(row), texts[i]);
+    return row;
+}
+
+void Sheet::freezePanes(const std::string &topLeftCell)
+{
+    const auto ref = parseCellRef(topLeftCell);
+    if (!ref)
+        throw std::invalid_argument("not a cell reference: " + topLeftCell);
+    const SheetHead head{std::string_view(xml_).substr(0, sheetDataBegin_), rootName_,
+                         sheetDataName_};
+    freezeAt_ = panesFrozenAt(head, *ref) ? std::string() : topLeftCell;
+}
+
+bool Sheet::changed() const
+{
+    return rowsChanged_ || !freezeAt_.empty();
+}
+
+std::string Sheet::dimensionRef() const
+{
+    if (!hasCells())
+        return "A1";
+    const std::string first = columnName(minColumn_) + std::to_string(minRow_);
+    const std::string last = columnName(maxColumn_) + std::to_string(maxRow_);
+    return first == last ? first : first + ":" + last;
+}
+
+std::string Sheet::renderHead() const
+{
+    const SheetHead head{std::string_view(xml_).substr(0, sheetDataBegin_), rootName_,
+                         sheetDataName_};
+    std::optional<CellRef> freeze;
+    if (!freezeAt_.empty())
+        freeze = parseCellRef(freezeAt_);
+    return editHead(head, freeze, dimensionRef());
+}
+
+void Sheet::renderRow(const Row &row, std::string &out) const
+{
+    out += '<';
+    out += prefix_;
+    out += "row r=\"";
+    out += std::to_string(row.number);
+    out += '"';
+    if (row.fromFile) {
+        XmlScanner tag(std::string_view(xml_).substr(row.rawBegin, row.startTagEnd - row.rawBegin),
+                       true);
+        tag.next();
+        for (const auto &a : tag.attributes()) {
+            if (a.name != "r" && a.name != "spans") {
+                out += ' ';
+                out += a.quoted;
+            }
+        }
+    }
+    out += '>';
+    std::size_t count;
+    const Cell *cells = cellsOf(row, count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const Cell &c = cells[i];
+        const std::string ref = columnName(c.column) + std::to_string(row.number);
+        if (!(c.flags & kSet)) {
+            std::string_view raw(xml_.data() + c.rawBegin, c.rawEnd - c.rawBegin);
+            if (!(c.flags & kHasRef)) {
+                const std::size_t nameEnd = 1 + prefix_.size() + 1; // "<" prefix "c"
+                out.append(raw.substr(0, nameEnd));
+                out += " r=\"" + ref + '"';
+                raw.remove_prefix(nameEnd);
+            }
+            out.append(raw);
+            continue;
+        }
+        const std::string &text = texts_[c.index];
+        out += '<' + prefix_ + "c r=\"" + ref + '"';
+        if (c.style)
+            out += " s=\"" + std::to_string(c.style) + '"';
+        out += " t=\"inlineStr\"><" + prefix_ + "is><" + prefix_ + 't';
+        const bool padded =
+            !text.empty() && (text.front() == ' ' || text.back() == ' ' || text.front() == '\t' ||
+                              text.back() == '\t' || text.front() == '\n' || text.back() == '\n' ||
+                              text.front() == '\r' || text.back() == '\r');
+        if (padded)
+            out += " xml:space=\"preserve\"";
+        out += '>';
+        appendEscapedText(out, text);
+        out += "</" + prefix_ + "t></" + prefix_ + "is></" + prefix_ + "c>";
+    }
+    out += "</" + prefix_ + "row>";
+}
+
+PartContents Sheet::render(std::deque<std::string> &storage) const
+{
+    PartContents part;
+    const std::string_view xml(xml_);
+    auto add = [&part, &xml](std::size_t begin, std::size_t end) {
+        if (begin >= end)
+            return;
+        auto &pieces = part.pieces;
+        // Runs of untouched rows are one contiguous piece of the original.
+        if (!pieces.empty() && pieces.back().data() + pieces.back().size() == xml.data() + begin)
+            pieces.back() =
+                std::string_view(pieces.back().data(), pieces.back().size() + end - begin);
+        else
+            pieces.push_back(xml.substr(begin, end - begin));
+    };
+    auto addOwned = [&part, &storage](std::string text) {
+        storage.push_back(std::move(text));
+        part.pieces.push_back(storage.back());
+    };
+    addOwned(renderHead());
+    if (sheetDataSelfClosing_)
+        addOwned('<' + sheetDataName_ + '>');
+    else
+        add(sheetDataBegin_, sheetDataOpenEnd_);
+    std::size_t cursor = sheetDataOpenEnd_; // end of the last original bytes written
+    std::string generated;
+    for (const Row &row : rows_) {
+        const bool original = row.fromFile && row.rawBegin >= cursor;
+        if (original)
+            add(cursor, row.rawBegin); // whatever lay between the rows
+        if (row.overlay < 0 && row.fromFile) {
+            add(row.rawBegin, row.rawEnd);
+        } else {
+            generated.clear();
+            renderRow(row, generated);
+            addOwned(generated);
+        }
+        if (original)
+            cursor = row.rawEnd;
+    }
+    if (sheetDataSelfClosing_) {
+        addOwned("</" + sheetDataName_ + '>');
+        add(sheetDataEnd_, xml.size());
+    } else {
+        add(std::max<std::size_t>(cursor, sheetDataOpenEnd_), sheetDataCloseBegin_);
+        add(sheetDataCloseBegin_, xml.size());
+    }
+    return part;
+}
+
+} // namespace xlsx

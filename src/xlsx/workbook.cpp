@@ -1,0 +1,337 @@
+#include "xlsx/workbook.h"
+
+#include "xlsx/number_format.h"
+#include "xlsx/string_item.h"
+#include "xlsx/xml_parts.h"
+#include "xlsx/xml_scanner.h"
+
+#include <map>
+#include <set>
+
+namespace xlsx {
+
+namespace {
+
+const char kMainNs[] = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+const char kRelNs[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+bool endsWith(std::string_view s, std::string_view suffix)
+{
+    return s.size() >= suffix.size() &&
+           s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+std::string directoryOf(const std::string &part)
+{
+    const auto slash = part.rfind('/');
+    return slash == std::string::npos ? std::string() : part.substr(0, slash + 1);
+}
+
+std::string relationshipsPartOf(const std::string &part)
+{
+    return directoryOf(part) + "_rels/" + part.substr(directoryOf(part).size()) + ".rels";
+}
+
+// A relationship target resolved against the source part's folder, within the package.
+std::string resolveTarget(const std::string &sourceDirectory, const std::string &target)
+{
+    std::string path =
+        !target.empty() && target[0] == '/' ? target.substr(1) : sourceDirectory + target;
+    std::vector<std::string> segments;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const auto slash = std::min(path.find('/', start), path.size());
+        const std::string segment = path.substr(start, slash - start);
+        if (segment == "..") {
+            if (segments.empty())
+                throw PackageError("a relationship points outside the package: " + target);
+            segments.pop_back();
+        } else if (!segment.empty() && segment != ".") {
+            segments.push_back(segment);
+        }
+        start = slash + 1;
+    }
+    std::string resolved;
+    for (const auto &segment : segments)
+        resolved += (resolved.empty() ? "" : "/") + segment;
+    return resolved;
+}
+
+struct Relationship {
+    std::string id, type, target; // target resolved
+};
+
+std::vector<Relationship> readRelationshipsPart(ZipReader &package, const std::string &source)
+{
+    const std::string part = relationshipsPartOf(source);
+    std::vector<Relationship> list;
+    if (!package.has(part))
+        return list;
+    const auto doc = parseXmlPart(package.read(part), part);
+    for (pugi::xml_node rel : doc.document_element().children()) {
+        if (localPart(rel.name()) != "Relationship" ||
+            std::string_view(rel.attribute("TargetMode").value()) == "External")
+            continue;
+        list.push_back({rel.attribute("Id").value(), rel.attribute("Type").value(),
+                        resolveTarget(directoryOf(source), rel.attribute("Target").value())});
+    }
+    return list;
+}
+
+const Relationship *findByType(const std::vector<Relationship> &list, std::string_view typeSuffix)
+{
+    for (const auto &rel : list)
+        if (endsWith(rel.type, typeSuffix))
+            return &rel;
+    return nullptr;
+}
+
+// The r:id attribute of a <sheet>, whatever its prefix.
+std::string relationshipIdOf(const pugi::xml_node &sheet)
+{
+    for (pugi::xml_attribute a : sheet.attributes()) {
+        const std::string_view name = a.name();
+        if (name.find(':') != std::string_view::npos && localPart(name) == "id")
+            return a.value();
+    }
+    return {};
+}
+
+std::vector<bool> readDateStyles(const std::string &stylesXml)
+{
+    const auto doc = parseXmlPart(stylesXml, "styles");
+    const pugi::xml_node root = doc.document_element();
+    std::map<int, bool> custom; // numFmtId -> shows a date
+    for (pugi::xml_node fmt : childNamed(root, "numFmts").children())
+        if (localPart(fmt.name()) == "numFmt")
+            custom[fmt.attribute("numFmtId").as_int(-1)] =
+                isDateFormatCode(fmt.attribute("formatCode").value());
+    std::vector<bool> dates;
+    for (pugi::xml_node xf : childNamed(root, "cellXfs").children()) {
+        if (localPart(xf.name()) != "xf")
+            continue;
+        const int id = xf.attribute("numFmtId").as_int(0);
+        const auto found = custom.find(id);
+        dates.push_back(found != custom.end() ? found->second : isBuiltInDateFormat(id));
+    }
+    return dates;
+}
+
+std::string_view ownedText(std::deque<std::string> &storage, std::string text)
+{
+    storage.push_back(std::move(text));
+    return storage.back();
+}
+
+} // namespace
+
+std::unique_ptr<Workbook> Workbook::open(std::string bytes)
+{
+    std::unique_ptr<Workbook> wb(new Workbook);
+    wb->package_ = std::make_unique<ZipReader>(std::move(bytes));
+    wb->load();
+    return wb;
+}
+
+void Workbook::load()
+{
+    ZipReader &package = *package_;
+    workbookPart_ = "xl/workbook.xml";
+    const auto packageRelationships = readRelationshipsPart(package, "");
+    if (const Relationship *main = findByType(packageRelationships, "/officeDocument"))
+        workbookPart_ = main->target;
+    const std::string &workbookPart = workbookPart_;
+    const auto workbook = parseXmlPart(package.read(workbookPart), workbookPart);
+    const pugi::xml_node root = workbook.document_element();
+    const pugi::xml_node pr = childNamed(root, "workbookPr");
+    const bool date1904 = pr.attribute("date1904").as_bool(false);
+    const int activeTab =
+        childNamed(childNamed(root, "bookViews"), "workbookView").attribute("activeTab").as_int(0);
+
+    const auto relationships = readRelationshipsPart(package, workbookPart);
+    std::map<std::string, const Relationship *> byId;
+    for (const auto &rel : relationships)
+        byId[rel.id] = &rel;
+    int tab = 0;
+    bool chosenIsActive = false;
+    for (pugi::xml_node sheet : childNamed(root, "sheets").children()) {
+        if (localPart(sheet.name()) != "sheet")
+            continue;
+        const auto rel = byId.find(relationshipIdOf(sheet));
+        const bool isWorksheet = rel != byId.end() && endsWith(rel->second->type, "/worksheet");
+        // The active tab, or the first worksheet when the active one is a chart sheet.
+        if (isWorksheet && !chosenIsActive && (sheetPart_.empty() || tab == activeTab)) {
+            sheetPart_ = rel->second->target;
+            sheetRelId_ = rel->first;
+            sheetId_ = sheet.attribute("sheetId").as_int(0);
+            chosenIsActive = tab == activeTab;
+        }
+        ++tab;
+    }
+    if (sheetPart_.empty())
+        throw PackageError("the workbook holds no worksheet");
+
+    SheetContext context;
+    context.date1904 = date1904;
+    if (const Relationship *styles = findByType(relationships, "/styles");
+        styles && package.has(styles->target))
+        context.dateStyles = readDateStyles(package.read(styles->target));
+    if (const Relationship *strings = findByType(relationships, "/sharedStrings");
+        strings && package.has(strings->target)) {
+        try {
+            context.sharedStrings = readSharedStrings(package.read(strings->target));
+        } catch (const XmlError &e) {
+            throw XmlError(strings->target + ": " + e.what());
+        }
+    }
+    if (const Relationship *chain = findByType(relationships, "/calcChain");
+        chain && package.has(chain->target))
+        calcChainPart_ = chain->target;
+    try {
+        sheet_ = Sheet(package.read(sheetPart_), std::move(context));
+    } catch (const XmlError &e) {
+        throw XmlError(sheetPart_ + ": " + e.what());
+    }
+}
+
+std::unique_ptr<Workbook> Workbook::create()
+{
+    const std::string decl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+    const std::string ct = "application/vnd.openxmlformats-";
+    const std::string rel = std::string(kRelNs) + "/";
+    const std::vector<std::pair<std::string, std::string>> parts = {
+        {"[Content_Types].xml",
+         decl +
+             "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+             "<Default Extension=\"rels\" ContentType=\"" +
+             ct +
+             "package.relationships+xml\"/>"
+             "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+             "<Override PartName=\"/xl/workbook.xml\" ContentType=\"" +
+             ct +
+             "officedocument.spreadsheetml.sheet.main+xml\"/>"
+             "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"" +
+             ct +
+             "officedocument.spreadsheetml.worksheet+xml\"/>"
+             "<Override PartName=\"/xl/styles.xml\" ContentType=\"" +
+             ct + "officedocument.spreadsheetml.styles+xml\"/></Types>"},
+        {"_rels/.rels",
+         decl +
+             "<Relationships "
+             "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+             "<Relationship Id=\"rId1\" Type=\"" +
+             rel +
+             "officeDocument\" Target=\"xl/workbook.xml\"/>"
+             "</Relationships>"},
+        {"xl/workbook.xml",
+         decl + "<workbook xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs +
+             "\">"
+             "<bookViews><workbookView activeTab=\"0\"/></bookViews>"
+             "<sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+        {"xl/_rels/workbook.xml.rels",
+         decl +
+             "<Relationships "
+             "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+             "<Relationship Id=\"rId1\" Type=\"" +
+             rel +
+             "worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+             "<Relationship Id=\"rId2\" Type=\"" +
+             rel +
+             "styles\" Target=\"styles.xml\"/>"
+             "</Relationships>"},
+        {"xl/styles.xml",
+         decl + "<styleSheet xmlns=\"" + kMainNs +
+             "\">"
+             "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/><family "
+             "val=\"2\"/></font></fonts>"
+             "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
+             "<fill><patternFill patternType=\"gray125\"/></fill></fills>"
+             "<borders "
+             "count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
+             "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" "
+             "borderId=\"0\"/></cellStyleXfs>"
+             "<cellXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" "
+             "xfId=\"0\"/></cellXfs>"
+             "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" "
+             "builtinId=\"0\"/></cellStyles>"
+             "</styleSheet>"},
+        {"xl/worksheets/sheet1.xml",
+         decl + "<worksheet xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs +
+             "\"><dimension ref=\"A1\"/>"
+             "<sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\"/></sheetViews>"
+             "<sheetFormatPr defaultRowHeight=\"15\"/><sheetData/>"
+             "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
+             "footer=\"0.3\"/>"
+             "</worksheet>"},
+    };
+    return open(buildPackage(parts));
+}
+
+void Workbook::dropCalculationEntries(PackageChanges &changes,
+                                      std::deque<std::string> &storage) const
+{
+    if (calcChainPart_.empty() || sheet_.replacedFormulas().empty())
+        return;
+    const std::set<std::string> replaced(sheet_.replacedFormulas().begin(),
+                                         sheet_.replacedFormulas().end());
+    // Reading is cheap enough on a save that changes formulas; the chain is small.
+    ZipReader &package = *package_;
+    auto doc = parseXmlPart(package.read(calcChainPart_), calcChainPart_);
+    pugi::xml_node chain = doc.document_element();
+    // Entries name their sheet by id, or inherit it from the entry before.
+    struct Entry {
+        pugi::xml_node node;
+        int sheet;
+    };
+    std::vector<Entry> kept;
+    int sheet = 0;
+    for (pugi::xml_node c = chain.first_child(); c;) {
+        const pugi::xml_node next = c.next_sibling();
+        if (c.type() == pugi::node_element && localPart(c.name()) == "c") {
+            sheet = c.attribute("i").as_int(sheet);
+            if (sheet == sheetId_ && replaced.count(c.attribute("r").value()))
+                chain.remove_child(c);
+            else
+                kept.push_back({c, sheet});
+        }
+        c = next;
+    }
+    for (std::size_t k = 0; k < kept.size(); ++k)
+        if (!kept[k].node.attribute("i") && (k == 0 || kept[k - 1].sheet != kept[k].sheet))
+            kept[k].node.append_attribute("i") = kept[k].sheet;
+    if (!kept.empty()) {
+        changes.put[calcChainPart_].pieces = {ownedText(storage, serializeXmlPart(doc))};
+        return;
+    }
+    // An empty chain is not allowed: drop the part, its relationship and its content type.
+    changes.remove.insert(calcChainPart_);
+    const std::string relsPart = relationshipsPartOf(workbookPart_);
+    for (const std::string &part : {relsPart, std::string("[Content_Types].xml")}) {
+        if (!package.has(part))
+            continue;
+        auto listing = parseXmlPart(package.read(part), part);
+        pugi::xml_node top = listing.document_element();
+        for (pugi::xml_node n = top.first_child(); n;) {
+            const pugi::xml_node next = n.next_sibling();
+            const std::string name = n.attribute("PartName").value();
+            if (endsWith(n.attribute("Type").value(), "/calcChain") || name == "/" + calcChainPart_)
+                top.remove_child(n);
+            n = next;
+        }
+        changes.put[part].pieces = {ownedText(storage, serializeXmlPart(listing))};
+    }
+}
+
+std::string Workbook::save() const
+{
+    if (!sheet_.changed())
+        return package_->bytes();
+    package_->resetInflateBudget();
+    PackageChanges changes;
+    std::deque<std::string> storage;
+    changes.put[sheetPart_] = sheet_.render(storage);
+    dropCalculationEntries(changes, storage);
+    return rewritePackage(package_->bytes(), changes);
+}
+
+} // namespace xlsx
