@@ -1,8 +1,20 @@
+#include "codes/code_ui_main.h"
+#include "codes/style_sheet.h"
+
 #include <QApplication>
+#include <QMainWindow>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(true);
-    return 0;
+
+    auto *window = new QMainWindow; // deletes itself when closed
+    Ui_MainWindow ui;
+    ui.setupUi(window);
+    Init_window_main controller(window, &ui);
+
+    window->setStyleSheet(loadStyleSheet());
+    window->show();
+    return app.exec();
 }

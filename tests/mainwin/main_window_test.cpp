@@ -1,0 +1,263 @@
+// Program start and the main window: the form, the window's set-up, its buttons, the
+// watcher's signals, closing, and the shipped style sheet and icon.
+
+#include "main_window_fixture.h"
+
+#include "console.h"
+#include "style_sheet.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QScreen>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+QString resource(const QString &name)
+{
+    return QStringLiteral(CN_RESOURCES "/") + name;
+}
+
+QString fileText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+}
+
+// The text, weight and colour of the fragment of a tool tip paragraph that holds `text`.
+struct Fragment {
+    bool bold;
+    QString color; // "" for the default colour
+};
+
+Fragment fragmentOf(const QTextBlock &block, const QString &text)
+{
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (fragment.text().contains(text)) {
+            const QTextCharFormat format = fragment.charFormat();
+            return {format.fontWeight() >= 600, format.hasProperty(QTextFormat::ForegroundBrush)
+                                                    ? format.foreground().color().name()
+                                                    : QString()};
+        }
+    }
+    ADD_FAILURE() << "no fragment " << text.toStdString();
+    return {};
+}
+
+} // namespace
+
+TEST(MainForm, BuildsTheSidebarLayout)
+{
+    QMainWindow window;
+    Ui_MainWindow ui;
+    ui.setupUi(&window);
+    EXPECT_EQ(window.objectName(), QStringLiteral("MainWindow"));
+    EXPECT_EQ(window.size(), QSize(228, 538));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("MainWindow"));
+    EXPECT_EQ(window.centralWidget(), ui.centralwidget);
+    EXPECT_EQ(ui.centralwidget->objectName(), QStringLiteral("centralwidget"));
+
+    QVBoxLayout *vbox = ui.vbox_main;
+    EXPECT_EQ(vbox->objectName(), QStringLiteral("vbox_main"));
+    EXPECT_EQ(ui.centralwidget->layout(), vbox);
+    EXPECT_EQ(vbox->contentsMargins(), QMargins(0, 0, 0, 0));
+    EXPECT_EQ(vbox->spacing(), 0);
+    ASSERT_EQ(vbox->count(), 4);
+    EXPECT_EQ(vbox->itemAt(0)->widget(), ui.tabw_main);
+    EXPECT_EQ(vbox->itemAt(1)->layout(), ui.horizontalLayout_2);
+    EXPECT_EQ(vbox->itemAt(2)->widget(), ui.bt_save);
+    EXPECT_EQ(vbox->itemAt(3)->widget(), ui.bt_kjyj);
+
+    QHBoxLayout *hbox = ui.horizontalLayout_2;
+    EXPECT_EQ(hbox->objectName(), QStringLiteral("horizontalLayout_2"));
+    EXPECT_EQ(hbox->contentsMargins(), QMargins(0, 0, 0, 0)); // -1 is 0 when nested
+    EXPECT_EQ(hbox->spacing(), 0);
+    ASSERT_EQ(hbox->count(), 1);
+    EXPECT_EQ(hbox->itemAt(0)->widget(), ui.bt_excel);
+
+    EXPECT_EQ(ui.tabw_main->objectName(), QStringLiteral("tabw_main"));
+    EXPECT_EQ(ui.tabw_main->rowCount(), 0);
+    EXPECT_EQ(ui.tabw_main->columnCount(), 0);
+    const std::pair<QPushButton *, const char *> buttons[] = {
+        {ui.bt_excel, "Excel表"}, {ui.bt_save, "保存修改"}, {ui.bt_kjyj, "快捷语句"}};
+    for (const auto &[button, text] : buttons)
+        EXPECT_EQ(button->text(), QString::fromUtf8(text)) << text;
+    EXPECT_EQ(ui.bt_excel->objectName(), QStringLiteral("bt_excel"));
+    EXPECT_EQ(ui.bt_save->objectName(), QStringLiteral("bt_save"));
+    EXPECT_EQ(ui.bt_kjyj->objectName(), QStringLiteral("bt_kjyj"));
+}
+
+TEST(MainForm, ToolTipHasTheSevenParagraphsOfInstructions)
+{
+    QMainWindow window;
+    Ui_MainWindow ui;
+    ui.setupUi(&window);
+    QTextDocument doc;
+    doc.setHtml(ui.tabw_main->toolTip());
+    ASSERT_EQ(doc.blockCount(), 7);
+    const QStringList paragraphs = {
+        "使用说明:",
+        "1.首先请自己在excel表格中的第一行中设置好标签,随意多少个!然后重新运行软件!",
+        "例如: 微信|姓|名||职位|留言|手机号|家庭住址|评分 等等\u2028",
+        "2.Excel表如果点不开",
+        "(说明你电脑默认的表格软件配置不对劲,那你就在文件夹datas中找到客户表格)\u2028",
+        "3.所有的内容都可以直接编辑,编辑后,点击保存修改即可保存\u2028",
+        "4.快捷语句(顾名思义就是可以存储一些常用的语句,支持使用变量)"};
+    for (int i = 0; i < 7; ++i) {
+        const QTextBlock block = doc.findBlockByNumber(i);
+        EXPECT_EQ(block.text(), paragraphs[i]) << "paragraph " << i + 1;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const bool lineBreak = fragment.text() == QChar(QChar::LineSeparator);
+            EXPECT_TRUE(lineBreak || fragment.charFormat().font().pointSize() == 11)
+                << "paragraph " << i + 1;
+        }
+    }
+    const auto expectFragment = [&](int paragraph, const char *text, bool bold, const char *color) {
+        const Fragment f =
+            fragmentOf(doc.findBlockByNumber(paragraph - 1), QString::fromUtf8(text));
+        EXPECT_EQ(f.bold, bold) << text;
+        EXPECT_EQ(f.color, QString::fromUtf8(color)) << text;
+    };
+    expectFragment(1, "使用说明", true, "#ff0000");
+    expectFragment(2, "1.", true, "");
+    expectFragment(2, "excel表格", false, "#0000ff");
+    expectFragment(2, "标签", false, "#0000ff");
+    expectFragment(2, "随意多少个", false, "");
+    expectFragment(3, "例如", false, "#0000ff");
+    expectFragment(4, "2.", true, "");
+    expectFragment(4, "Excel表", false, "#0000ff");
+    expectFragment(6, "3.", true, "");
+    expectFragment(6, "内容", false, "#0000ff");
+    expectFragment(7, "4.快捷语句", false, "");
+}
+
+TEST(MainWindow, IsTheAlwaysOnTopSidebarParkedAtTheRightEdge)
+{
+    MainWindowFixture f(QStringLiteral("contacts.xlsx"));
+    ASSERT_TRUE(QFile::copy(resource("logo.ico"), QStringLiteral("logo.ico")));
+    Init_window_main &c = f.start();
+    QMainWindow *w = f.window;
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("客户备注"));
+    const Qt::WindowFlags flags = w->windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(w->testAttribute(Qt::WA_DeleteOnClose));
+    EXPECT_FALSE(w->windowIcon().isNull());
+
+    const int width = QGuiApplication::primaryScreen()->virtualGeometry().width();
+    EXPECT_EQ(c.desktopWidth, width);
+    EXPECT_EQ(w->pos(), QPoint(width - 2, 0));
+    EXPECT_NE(c.windowHwind.load(), platform::kNoWindow);
+    EXPECT_EQ(c.windowHwind.load(), w->winId());
+    EXPECT_EQ(c.hwnd_kjyj.load(), platform::kNoWindow);
+    EXPECT_EQ(c.imagePath, QStringLiteral("datas/dqyh.png"));
+    EXPECT_TRUE(f.ui.tabw_main->horizontalHeader()->isHidden());
+    EXPECT_TRUE(f.ui.tabw_main->verticalHeader()->isHidden());
+    EXPECT_TRUE(f.ui.tabw_main->wordWrap());
+    EXPECT_EQ(f.ui.bt_excel->toolTip(),
+              QStringLiteral("你可以打开excel表格然后多增加几个标签,然后修改后重开软件"));
+}
+
+TEST(MainWindow, ClosingEndsTheEventLoopWithExitCodeZero)
+{
+    MainWindowFixture f(QStringLiteral("contacts.xlsx"));
+    f.start();
+    f.window->show();
+    QGuiApplication::setQuitOnLastWindowClosed(false); // only the close handler may end it
+    QTimer::singleShot(0, f.window, [&] { f.window->close(); });
+    QTimer::singleShot(10000, [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_TRUE(f.window.isNull()); // closed and deleted
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+}
+
+TEST(MainWindow, ExcelButtonOpensTheWorkbookByItsAbsolutePath)
+{
+    MainWindowFixture f(QStringLiteral("contacts.xlsx"));
+    f.start();
+    f.ui.bt_excel->click();
+    const std::string path = (QDir::currentPath() + "/datas/客户信息.xlsx").toStdString();
+    EXPECT_EQ(f.desktop.eventLines({platform::FakeCall::OpenFile}),
+              std::vector<std::string>({"open " + path}));
+
+    f.desktop.setOpenFails(true);
+    f.ui.bt_excel->click();
+    EXPECT_EQ(f.printed.size(), 1); // a diagnostic line, no pop-up
+    EXPECT_TRUE(f.alerts().isEmpty());
+}
+
+TEST(MainWindow, WatcherSignalsAreServedOnTheGuiThreadInOrder)
+{
+    MainWindowFixture f(QStringLiteral("contacts.xlsx"));
+    Init_window_main &c = f.start();
+    std::thread watcher([&] {
+        emit c.move_sg->name_sg(QStringLiteral("李四"));
+        emit c.move_sg->name_sg(QStringLiteral("王五"));
+    });
+    watcher.join();
+    EXPECT_EQ(c.rowSelection, 0); // queued: nothing ran on the watcher's thread
+    QCoreApplication::processEvents();
+    EXPECT_EQ(c.rowSelection, 7);
+    EXPECT_EQ(f.values().first(), QStringLiteral("王五"));
+}
+
+TEST(StyleSheet, WorkingDirectoryCopyWinsElseTheBuiltInOne)
+{
+    QTemporaryDir dir;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    QStringList printed;
+    setPrintSink([&](const QString &line) { printed << line; });
+
+    const QString shipped = fileText(resource("qss/main.qss"));
+    ASSERT_FALSE(shipped.isEmpty());
+    EXPECT_EQ(builtInStyleSheet(), shipped);
+    EXPECT_EQ(loadStyleSheet(), shipped); // no qss folder
+    EXPECT_EQ(printed.size(), 1);
+
+    QDir().mkpath(QStringLiteral("qss/main.qss")); // a folder where the file should be
+    EXPECT_EQ(loadStyleSheet(), shipped);
+    EXPECT_EQ(printed.size(), 2);
+    QDir().rmdir(QStringLiteral("qss/main.qss"));
+
+    QFile own(QStringLiteral("qss/main.qss"));
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.write("QPushButton { color: red; }\r\n");
+    own.close();
+    EXPECT_EQ(loadStyleSheet(), QStringLiteral("QPushButton { color: red; }\r\n"));
+    EXPECT_EQ(printed.size(), 2);
+
+    setPrintSink({});
+    QDir::setCurrent(previous);
+}
+
+TEST(Logo, HoldsTheFourIconSizes)
+{
+    QImageReader reader(resource("logo.ico"));
+    ASSERT_EQ(reader.imageCount(), 4) << reader.errorString().toStdString();
+    QList<int> sizes;
+    for (int i = 0; i < reader.imageCount(); ++i) {
+        ASSERT_TRUE(reader.jumpToImage(i));
+        const QImage image = reader.read();
+        ASSERT_FALSE(image.isNull()) << i;
+        EXPECT_EQ(image.width(), image.height());
+        EXPECT_EQ(qAlpha(image.pixel(image.width() / 2, image.height() / 2)), 255);
+        EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0); // rounded corners
+        sizes << image.width();
+    }
+    std::sort(sizes.begin(), sizes.end());
+    EXPECT_EQ(sizes, QList<int>({16, 32, 48, 256}));
+}

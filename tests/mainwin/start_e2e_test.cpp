@@ -1,0 +1,169 @@
+// The real program under Xvfb + openbox: it starts in a working directory holding a
+// workbook, shows "客户备注" parked at the right edge of the screen, and ends with exit code
+// 0 when the window manager closes its window.
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+
+namespace {
+
+bool waitFor(const std::function<bool()> &done, int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > milliseconds)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+// Just enough of EWMH to find a top-level window by its title and ask the window manager to
+// close it, as its close button would.
+class XSession {
+public:
+    XSession() : display(XOpenDisplay(nullptr)) {}
+    ~XSession()
+    {
+        if (display)
+            XCloseDisplay(display);
+    }
+    bool open() const { return display != nullptr; }
+    int screenWidth() const { return DisplayWidth(display, DefaultScreen(display)); }
+
+    std::optional<Window> findWindow(const std::string &title)
+    {
+        for (Window window : longs<Window>(root(), atom("_NET_CLIENT_LIST"), XA_WINDOW)) {
+            if (text(window, atom("_NET_WM_NAME"), atom("UTF8_STRING")) == title)
+                return window;
+        }
+        return std::nullopt;
+    }
+
+    // The outer rectangle's left and top edges: the client's position less the frame.
+    std::pair<int, int> frameTopLeft(Window window)
+    {
+        int x = 0, y = 0;
+        Window child;
+        XTranslateCoordinates(display, window, root(), 0, 0, &x, &y, &child);
+        const auto extents = longs<long>(window, atom("_NET_FRAME_EXTENTS"), XA_CARDINAL);
+        if (extents.size() == 4) {
+            x -= int(extents[0]);
+            y -= int(extents[2]);
+        }
+        return {x, y};
+    }
+
+    bool isAbove(Window window)
+    {
+        for (Atom state : longs<Atom>(window, atom("_NET_WM_STATE"), XA_ATOM)) {
+            if (state == atom("_NET_WM_STATE_ABOVE"))
+                return true;
+        }
+        return false;
+    }
+
+    void requestClose(Window window)
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = atom("_NET_CLOSE_WINDOW");
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = CurrentTime;
+        event.xclient.data.l[1] = 2; // from a pager or taskbar: the user
+        XSendEvent(display, root(), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &event);
+        XFlush(display);
+    }
+
+private:
+    Window root() const { return DefaultRootWindow(display); }
+    Atom atom(const char *name) { return XInternAtom(display, name, False); }
+
+    template <typename T> std::vector<T> longs(Window window, Atom property, Atom type)
+    {
+        std::vector<T> result;
+        Atom actualType;
+        int format;
+        unsigned long count, after;
+        unsigned char *data = nullptr;
+        if (XGetWindowProperty(display, window, property, 0, 4096, False, type, &actualType,
+                               &format, &count, &after, &data) == Success &&
+            data && format == 32) {
+            const auto *values = reinterpret_cast<const unsigned long *>(data);
+            for (unsigned long i = 0; i < count; ++i)
+                result.push_back(T(values[i]));
+        }
+        if (data)
+            XFree(data);
+        return result;
+    }
+
+    std::string text(Window window, Atom property, Atom type)
+    {
+        std::string result;
+        Atom actualType;
+        int format;
+        unsigned long count, after;
+        unsigned char *data = nullptr;
+        if (XGetWindowProperty(display, window, property, 0, 4096, False, type, &actualType,
+                               &format, &count, &after, &data) == Success &&
+            data && format == 8)
+            result.assign(reinterpret_cast<const char *>(data), count);
+        if (data)
+            XFree(data);
+        return result;
+    }
+
+    Display *display;
+};
+
+} // namespace
+
+TEST(ProgramStart, ShowsTheSidebarAtTheRightEdgeAndExitsZeroWhenClosed)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("datas")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("qss")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CN_TEST_DATA_DIR "/contacts.xlsx"),
+                            dir.filePath(QStringLiteral("datas/客户信息.xlsx"))));
+    for (const char *shipped : {"qss/main.qss", "logo.ico"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(CN_RESOURCES "/") + shipped,
+                                dir.filePath(QString::fromUtf8(shipped))));
+
+    XSession x;
+    ASSERT_TRUE(x.open());
+    QProcess program;
+    program.setWorkingDirectory(dir.path());
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QStringLiteral(CN_PROGRAM), {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+
+    std::optional<Window> window;
+    ASSERT_TRUE(waitFor([&] { return (window = x.findWindow("客户备注")).has_value(); }, 15000))
+        << "no window 客户备注";
+    // The window manager may place it a moment after mapping.
+    const int parkedX = x.screenWidth() - 2;
+    EXPECT_TRUE(
+        waitFor([&] { return x.frameTopLeft(*window) == std::make_pair(parkedX, 0); }, 5000))
+        << "frame at " << x.frameTopLeft(*window).first << "," << x.frameTopLeft(*window).second
+        << ", expected " << parkedX << ",0";
+    EXPECT_TRUE(x.isAbove(*window));
+
+    x.requestClose(*window);
+    ASSERT_TRUE(program.waitForFinished(10000)) << "still running after the close";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+}
