@@ -1,6 +1,7 @@
 #include "main_window_fixture.h"
 
 #include "console.h"
+#include "ocr/unavailable_engine.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,6 +40,8 @@ Init_window_main &MainWindowFixture::start()
     ui.setupUi(window);
     MainServices services;
     services.desktop = &desktop;
+    services.engine =
+        std::make_shared<ocr::UnavailableEngine>(QStringLiteral("no recognizer in tests"));
     controller = std::make_unique<Init_window_main>(window, &ui, services);
     return *controller;
 }

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -19,6 +20,14 @@ std::string cellText(const QString &path, int row, int column)
 {
     KeHuGuanLi book(path);
     return book.ws.cell(row, column).text;
+}
+
+// Another program (Excel, say; here a second workbook object) edits the file and saves it.
+void otherProgramSaves(const QString &path, const std::function<void(xlsx::Worksheet &)> &edit)
+{
+    KeHuGuanLi other(path);
+    edit(other.ws);
+    other.save();
 }
 
 QByteArray fileBytes(const QString &path)
@@ -190,8 +199,7 @@ TEST(RecordView, FailedSaveKeepsTheEditsAndTellsTheUser)
     EXPECT_EQ(cellText(f.workbookPath(), 5, 4), "组长");
 }
 
-// Another program (Excel, here a second workbook object) saves the file while the contact
-// is shown: the save must keep what it wrote.
+// Another program saves the file while the contact is shown: the save must keep what it wrote.
 TEST(RecordView, SaveAfterAnotherProgramSavedKeepsItsChanges)
 {
     MainWindowFixture f(QStringLiteral("contacts.xlsx"));
@@ -199,13 +207,11 @@ TEST(RecordView, SaveAfterAnotherProgramSavedKeepsItsChanges)
     c.showContact(QStringLiteral("王五"));
     f.edit(3, QStringLiteral("总监"));
 
-    {
-        KeHuGuanLi other(f.workbookPath());
-        other.ws.setCell("A7", "改名");
-        other.ws.appendRow({"王五", "王", "五五", "主任", "1383838438"});
-        other.ws.setCell("B2", "章");
-        other.save();
-    }
+    otherProgramSaves(f.workbookPath(), [](xlsx::Worksheet &ws) {
+        ws.setCell("A7", "改名");
+        ws.appendRow({"王五", "王", "五五", "主任", "1383838438"});
+        ws.setCell("B2", "章");
+    });
     f.ui.bt_save->click();
     EXPECT_TRUE(f.alerts().isEmpty()) << f.alerts().join(' ').toStdString();
     EXPECT_EQ(c.rowSelection, 8);
@@ -232,11 +238,7 @@ TEST(RecordView, SaveAfterTheRowWasRemovedElsewhereAppendsIt)
     Init_window_main &c = f.start();
     c.showContact(QStringLiteral("张三"));
     f.edit(4, QStringLiteral("13900000000"));
-    {
-        KeHuGuanLi other(f.workbookPath());
-        other.ws.setCell("A2", "别人");
-        other.save();
-    }
+    otherProgramSaves(f.workbookPath(), [](xlsx::Worksheet &ws) { ws.setCell("A2", "别人"); });
     f.ui.bt_save->click();
     EXPECT_EQ(c.rowSelection, 8);
     KeHuGuanLi book(f.workbookPath());

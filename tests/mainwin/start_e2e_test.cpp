@@ -92,39 +92,41 @@ private:
     Window root() const { return DefaultRootWindow(display); }
     Atom atom(const char *name) { return XInternAtom(display, name, False); }
 
-    template <typename T> std::vector<T> longs(Window window, Atom property, Atom type)
+    struct Property {
+        int format = 0;
+        unsigned long count = 0;
+        std::unique_ptr<unsigned char, int (*)(void *)> data{nullptr, XFree};
+    };
+
+    Property property(Window window, Atom name, Atom type)
     {
-        std::vector<T> result;
+        Property p;
         Atom actualType;
-        int format;
-        unsigned long count, after;
+        unsigned long after;
         unsigned char *data = nullptr;
-        if (XGetWindowProperty(display, window, property, 0, 4096, False, type, &actualType,
-                               &format, &count, &after, &data) == Success &&
-            data && format == 32) {
-            const auto *values = reinterpret_cast<const unsigned long *>(data);
-            for (unsigned long i = 0; i < count; ++i)
-                result.push_back(T(values[i]));
+        if (XGetWindowProperty(display, window, name, 0, 4096, False, type, &actualType, &p.format,
+                               &p.count, &after, &data) == Success)
+            p.data.reset(data);
+        return p;
+    }
+
+    template <typename T> std::vector<T> longs(Window window, Atom name, Atom type)
+    {
+        const Property p = property(window, name, type);
+        std::vector<T> result;
+        if (p.data && p.format == 32) {
+            const auto *values = reinterpret_cast<const unsigned long *>(p.data.get());
+            result.assign(values, values + p.count);
         }
-        if (data)
-            XFree(data);
         return result;
     }
 
-    std::string text(Window window, Atom property, Atom type)
+    std::string text(Window window, Atom name, Atom type)
     {
-        std::string result;
-        Atom actualType;
-        int format;
-        unsigned long count, after;
-        unsigned char *data = nullptr;
-        if (XGetWindowProperty(display, window, property, 0, 4096, False, type, &actualType,
-                               &format, &count, &after, &data) == Success &&
-            data && format == 8)
-            result.assign(reinterpret_cast<const char *>(data), count);
-        if (data)
-            XFree(data);
-        return result;
+        const Property p = property(window, name, type);
+        if (!p.data || p.format != 8)
+            return {};
+        return std::string(reinterpret_cast<const char *>(p.data.get()), p.count);
     }
 
     Display *display;
