@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
+#include <ostream>
 
 class MainWindowFixture {
 public:
@@ -48,3 +49,9 @@ private:
 
 // The test data folder.
 QString testData(const QString &name);
+
+// Readable texts in failure messages.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}

@@ -45,9 +45,10 @@ Fragment fragmentOf(const QTextBlock &block, const QString &text)
         const QTextFragment fragment = it.fragment();
         if (fragment.text().contains(text)) {
             const QTextCharFormat format = fragment.charFormat();
-            return {format.fontWeight() >= 600, format.hasProperty(QTextFormat::ForegroundBrush)
-                                                    ? format.foreground().color().name()
-                                                    : QString()};
+            return {format.fontWeight() >= QFont::DemiBold,
+                    format.hasProperty(QTextFormat::ForegroundBrush)
+                        ? format.foreground().color().name()
+                        : QString()};
         }
     }
     ADD_FAILURE() << "no fragment " << text.toStdString();

@@ -8,12 +8,15 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+
+// Last: Xlib's macros (None, Bool, ...) would break the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -63,6 +66,15 @@ public:
             y -= int(extents[2]);
         }
         return {x, y};
+    }
+
+    int frameWidth(Window window)
+    {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, window, &attributes))
+            return 0;
+        const auto extents = longs<long>(window, atom("_NET_FRAME_EXTENTS"), XA_CARDINAL);
+        return attributes.width + (extents.size() == 4 ? int(extents[0] + extents[1]) : 0);
     }
 
     bool isAbove(Window window)
@@ -150,18 +162,23 @@ TEST(ProgramStart, ShowsTheSidebarAtTheRightEdgeAndExitsZeroWhenClosed)
     QProcess program;
     program.setWorkingDirectory(dir.path());
     program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(QStringLiteral(CN_PROGRAM), {});
+    program.start(QStringLiteral(CN_PROGRAM), QStringList());
     ASSERT_TRUE(program.waitForStarted(10000));
 
     std::optional<Window> window;
     ASSERT_TRUE(waitFor([&] { return (window = x.findWindow("客户备注")).has_value(); }, 15000))
         << "no window 客户备注";
-    // The window manager may place it a moment after mapping.
-    const int parkedX = x.screenWidth() - 2;
-    EXPECT_TRUE(
-        waitFor([&] { return x.frameTopLeft(*window) == std::make_pair(parkedX, 0); }, 5000))
+    // Parked at the right edge: the program asks for 2 pixels on screen; openbox insists on
+    // a tenth of the frame's width.
+    const int width = x.screenWidth();
+    const auto parked = [&] {
+        const auto [left, top] = x.frameTopLeft(*window);
+        const int mostOnScreen = std::max(2, x.frameWidth(*window) / 10);
+        return top == 0 && left >= width - mostOnScreen - 1 && left <= width - 2;
+    };
+    EXPECT_TRUE(waitFor(parked, 5000))
         << "frame at " << x.frameTopLeft(*window).first << "," << x.frameTopLeft(*window).second
-        << ", expected " << parkedX << ",0";
+        << " on a screen " << width << " wide";
     EXPECT_TRUE(x.isAbove(*window));
 
     x.requestClose(*window);
