@@ -143,14 +143,14 @@ std::optional<platform::Rect> TestWindow::frameGeometry()
     return platform::Rect{a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width};
 }
 
-std::vector<Atom> TestWindow::netWmState()
+std::vector<Atom> netWmState(Display *display, Window window)
 {
     Atom type;
     int format;
     unsigned long count, after;
     unsigned char *data = nullptr;
     std::vector<Atom> out;
-    if (XGetWindowProperty(display_, window_, XInternAtom(display_, "_NET_WM_STATE", False), 0, 64,
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), 0, 64,
                            False, XA_ATOM, &type, &format, &count, &after, &data) == Success &&
         data) {
         const long *items = reinterpret_cast<const long *>(data);
@@ -158,6 +158,11 @@ std::vector<Atom> TestWindow::netWmState()
         XFree(data);
     }
     return out;
+}
+
+std::vector<Atom> TestWindow::netWmState()
+{
+    return ::netWmState(display_, window_);
 }
 
 std::optional<XEvent> TestWindow::nextEvent(std::vector<int> types, milliseconds limit)

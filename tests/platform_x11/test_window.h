@@ -57,6 +57,9 @@ private:
     Window window_ = 0;
 };
 
+// The atoms of a window's _NET_WM_STATE.
+std::vector<Atom> netWmState(Display *display, Window window);
+
 // Polls `done` until it holds or `limit` passes.
 bool eventually(const std::function<bool()> &done,
                 std::chrono::milliseconds limit = std::chrono::milliseconds(3000));
