@@ -1,0 +1,67 @@
+// "快捷语句" on the main window: each press replaces the phrase window, and the handle the
+// watcher reads always names the window now open.
+#include "code_ui_kjy.h"
+#include "code_ui_main.h"
+#include "ocr/unavailable_engine.h"
+#include "platform/fake/fake_desktop.h"
+#include "style_sheet.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFrame>
+#include <QMainWindow>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+int windowsTitled(const QString &title)
+{
+    int count = 0;
+    for (const QWidget *widget : QApplication::topLevelWidgets())
+        count += widget->windowTitle() == title;
+    return count;
+}
+
+} // namespace
+
+TEST(OpenPhraseWindow, PressingTwiceLeavesOnlyTheSecondWindowAndItsHandle)
+{
+    QTemporaryDir dir;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    platform::FakeDesktop desktop;
+    auto *window = new QMainWindow;
+    Ui_MainWindow ui;
+    ui.setupUi(window);
+    MainServices services;
+    services.desktop = &desktop;
+    services.engine = std::make_shared<ocr::UnavailableEngine>(QStringLiteral("not used"));
+    auto main = std::make_unique<Init_window_main>(window, &ui, services);
+    // The watcher clears the phrase-window handle as it begins; let it begin first.
+    desktop.setForeground(main->windowHwind);
+    ASSERT_TRUE(desktop.waitForEvents([](const auto &events) { return !events.empty(); },
+                                      std::chrono::seconds(10)));
+    EXPECT_FALSE(main->init_ui_kjyj);
+
+    ui.bt_kjyj->click();
+    ASSERT_TRUE(main->init_ui_kjyj);
+    const QPointer<QFrame> first = main->init_ui_kjyj->window.get();
+    EXPECT_EQ(main->hwnd_kjyj, first->winId());
+
+    ui.bt_kjyj->click();
+    EXPECT_TRUE(first.isNull()) << "the first window is destroyed";
+    ASSERT_TRUE(main->init_ui_kjyj);
+    QFrame *second = main->init_ui_kjyj->window.get();
+    EXPECT_EQ(windowsTitled("快捷语句"), 1);
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_EQ(main->hwnd_kjyj, second->winId());
+    // No qss/main.qss in this working directory: the built-in style serves.
+    EXPECT_EQ(second->styleSheet(), builtInStyleSheet());
+
+    delete window;
+    main.reset();
+    EXPECT_EQ(windowsTitled("快捷语句"), 0);
+    QDir::setCurrent(previous);
+}
