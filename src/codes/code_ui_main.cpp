@@ -145,7 +145,7 @@ QStringList Init_window_main::tableValues() const
 void Init_window_main::save()
 {
     if (rowSelection == 0) {
-        notice.remark(QStringLiteral("还没有显示任何联系人,没有可保存的内容"));
+        notice.remark(QStringLiteral("还没有显示任何联系人，没有可保存的内容"));
         return;
     }
     bool merged = false;
@@ -162,17 +162,17 @@ void Init_window_main::save()
         }
         kh->save();
     } catch (const std::exception &failure) {
-        notice.alert(QStringLiteral("保存失败"),
-                     QStringLiteral("没有保存: %1\n\n你的修改还在表格里。如果客户表格正在 Excel "
-                                    "或 WPS 中打开,请先关闭它(或检查文件是否只读、磁盘是否已满),"
-                                    "然后再点击“保存修改”。")
-                         .arg(QString::fromStdString(failure.what())));
+        notice.alert(
+            QStringLiteral("保存失败"),
+            QStringLiteral("%1\n\n你的修改还在表格里，没有丢失。请先处理上面的问题（例如在 "
+                           "Excel 或 WPS 中关闭这个文件），然后再点击“保存修改”。")
+                .arg(QString::fromStdString(failure.what())));
         return;
     }
     const QStringList saved = tableValues();
     shown = {saved.value(0), saved};
     if (merged)
-        notice.remark(QStringLiteral("客户表格已被其他程序修改过: 已重新读取,并保存了你的修改"));
+        notice.remark(QStringLiteral("客户表格已被其他程序修改过：已重新读取，并保存了你的修改"));
 }
 
 void Init_window_main::cellChanged(int, int)

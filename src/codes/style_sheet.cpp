@@ -37,7 +37,7 @@ QString loadStyleSheet()
     QString text;
     if (readText(file, &text))
         return text;
-    printLine(QStringLiteral("%1 无法读取: %2;改用内置样式")
+    printLine(QStringLiteral("%1 无法读取：%2；改用内置样式")
                   .arg(QLatin1String(kStyleSheetPath), file.errorString()));
     return builtInStyleSheet();
 }

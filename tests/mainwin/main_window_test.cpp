@@ -175,11 +175,16 @@ TEST(MainWindow, IsTheAlwaysOnTopSidebarParkedAtTheRightEdge)
 TEST(MainWindow, ClosingEndsTheEventLoopWithExitCodeZero)
 {
     MainWindowFixture f(QStringLiteral("contacts.xlsx"));
-    f.start();
+    Init_window_main &c = f.start();
     f.window->show();
+    c.open_kjyj(); // an open phrase window goes with the program
+    ASSERT_TRUE(c.init_ui_kjyj);
     QGuiApplication::setQuitOnLastWindowClosed(false); // only the close handler may end it
     QTimer::singleShot(0, f.window, [&] { f.window->close(); });
-    QTimer::singleShot(10000, [] { QCoreApplication::exit(99); });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    watchdog.start(10000);
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_TRUE(f.window.isNull()); // closed and deleted
     QGuiApplication::setQuitOnLastWindowClosed(true);

@@ -186,7 +186,7 @@ TEST(RecordView, FailedSaveKeepsTheEditsAndTellsTheUser)
     ASSERT_TRUE(QDir().rename(QStringLiteral("datas"), QStringLiteral("away")));
     f.ui.bt_save->click();
     ASSERT_EQ(f.alerts().size(), 1);
-    EXPECT_TRUE(f.alerts().first().contains(QStringLiteral("没有保存")));
+    EXPECT_TRUE(f.alerts().first().contains(QStringLiteral("无法保存"))); // the reason
     EXPECT_TRUE(f.alerts().first().contains(QStringLiteral("保存修改")));
     EXPECT_FALSE(f.printed.isEmpty());
     EXPECT_EQ(f.values().at(3), QStringLiteral("组长"));
