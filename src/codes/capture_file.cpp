@@ -44,6 +44,16 @@ QByteArray encodePng(const platform::PixelBuffer &buffer)
     return png;
 }
 
+const QByteArray &StripEncoder::encode(const platform::PixelBuffer &buffer)
+{
+    if (lastPng_.isEmpty() || buffer.width != lastPixels_.width ||
+        buffer.height != lastPixels_.height || buffer.pixels != lastPixels_.pixels) {
+        lastPng_ = encodePng(buffer);
+        lastPixels_ = buffer;
+    }
+    return lastPng_;
+}
+
 bool replaceFile(const QString &path, const QByteArray &bytes)
 {
     // A rewrite every pass: no sync to disk, the file only has to be whole when read back.

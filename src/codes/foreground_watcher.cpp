@@ -122,19 +122,28 @@ void ForegroundWatcher::hideOwnWindows(platform::WindowHandle phraseWindow)
 void ForegroundWatcher::readNameByOcr(platform::WindowHandle chatWindow,
                                       const chat::Profile &profile)
 {
-    // A failed capture or write leaves the previous capture in the file, which is read back.
-    if (const auto pixels = desktop_.captureClientRegion(chatWindow, profile.nameRegion)) {
-        const QByteArray png = capture::encodePng(*pixels);
-        if (!png.isEmpty())
-            capture::replaceFile(capturePath_, png);
-    }
-    QString error;
-    const std::optional<QByteArray> capture = capture::readWholeFile(capturePath_, error);
-    if (!capture)
-        throw std::runtime_error(error.toStdString());
+    const QByteArray capture = writeCapture(chatWindow, profile.nameRegion);
     if (capture == lastCapture_ && !titleNameFlag_)
         return;
-    recognize(*capture);
+    recognize(capture);
+}
+
+QByteArray ForegroundWatcher::writeCapture(platform::WindowHandle chatWindow,
+                                           const platform::Rect &region)
+{
+    // A failed capture or write leaves the previous capture in the file, which is read back.
+    // A file that already holds this very capture is left alone: with the strip standing
+    // still, that spares the disk a rewrite every pass.
+    QString error;
+    std::optional<QByteArray> held = capture::readWholeFile(capturePath_, error);
+    if (const auto pixels = desktop_.captureClientRegion(chatWindow, region)) {
+        const QByteArray &png = encoder_.encode(*pixels);
+        if (!png.isEmpty() && held != png && capture::replaceFile(capturePath_, png))
+            held = capture::readWholeFile(capturePath_, error);
+    }
+    if (!held)
+        throw std::runtime_error(error.toStdString());
+    return *held;
 }
 
 void ForegroundWatcher::recognize(const QByteArray &capture)

@@ -3,6 +3,7 @@
 // or hides the program's windows, asks for docking and works out the open contact's name.
 // WatcherThread repeats the pass on its own thread with a pause after each.
 
+#include "capture_file.h"
 #include "chat_profiles.h"
 #include "ocr/ocr_engine.h"
 #include "platform/desktop.h"
@@ -43,6 +44,8 @@ private:
     void showOwnWindows(platform::WindowHandle phraseWindow, bool phraseFirst);
     void hideOwnWindows(platform::WindowHandle phraseWindow);
     void readNameByOcr(platform::WindowHandle chatWindow, const chat::Profile &profile);
+    // Captures the strip into the capture file and returns the file's bytes.
+    QByteArray writeCapture(platform::WindowHandle chatWindow, const platform::Rect &region);
     void recognize(const QByteArray &capture);
     void readNameFromTitle(const std::string &title);
 
@@ -57,6 +60,7 @@ private:
     // Kept from pass to pass.
     std::optional<QByteArray> lastCapture_;
     bool titleNameFlag_ = false;
+    capture::StripEncoder encoder_;
 };
 
 // Runs a watcher's passes on a thread of its own, pausing after each pass. stop() returns

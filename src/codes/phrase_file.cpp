@@ -46,8 +46,7 @@ QString PhraseFileCodec::joinRows(const QVector<std::optional<QString>> &rows)
     return text;
 }
 
-PhraseFile::PhraseFile(QString path, PhraseFileCodec codec)
-    : path_(std::move(path)), codec_(codec)
+PhraseFile::PhraseFile(QString path, PhraseFileCodec codec) : path_(std::move(path)), codec_(codec)
 {
 }
 
