@@ -209,15 +209,20 @@ TEST(MainWindow, WatcherSignalsAreServedOnTheGuiThreadInOrder)
 {
     MainWindowFixture f(QStringLiteral("contacts.xlsx"));
     Init_window_main &c = f.start();
+    const QPoint parked = f.window->pos();
     std::thread watcher([&] {
+        emit c.move_sg->move_sg(100, 50, 800, 600);
         emit c.move_sg->name_sg(QStringLiteral("李四"));
         emit c.move_sg->name_sg(QStringLiteral("王五"));
     });
     watcher.join();
-    EXPECT_EQ(c.rowSelection, 0); // queued: nothing ran on the watcher's thread
+    // Queued: nothing ran on the watcher's thread.
+    EXPECT_EQ(c.rowSelection, 0);
+    EXPECT_EQ(f.window->pos(), parked);
     QCoreApplication::processEvents();
     EXPECT_EQ(c.rowSelection, 7);
     EXPECT_EQ(f.values().first(), QStringLiteral("王五"));
+    EXPECT_EQ(f.window->pos(), QPoint(900, 50)); // docked at the chat window's right edge
 }
 
 TEST(StyleSheet, WorkingDirectoryCopyWinsElseTheBuiltInOne)
