@@ -1,5 +1,7 @@
 #include "keychain_credential_store.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QEventLoop>
 #include <QTimer>
 #include <qt5keychain/keychain.h>
