@@ -3,6 +3,10 @@
 
 #include "platform/keychain/keychain_credential_store.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -32,8 +36,31 @@ public:
         keyring.start("gnome-keyring-daemon", {"--foreground", "--unlock", "--components=secrets"});
         if (!keyring.waitForStarted(10000))
             throw std::runtime_error("gnome-keyring-daemon did not start");
+        // It reads the password up to the end of its input before it serves.
         keyring.write("test-password\n");
+        keyring.waitForBytesWritten(5000);
         keyring.closeWriteChannel();
+    }
+    // Our keyring serves once its login collection exists and is unlocked; a request
+    // before that finds no collection.
+    bool waitUntilReady()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 15000) {
+            // No auto start: the bus would start a second, locked keyring.
+            QDBusMessage get = QDBusMessage::createMethodCall(
+                "org.freedesktop.secrets", "/org/freedesktop/secrets/collection/login",
+                "org.freedesktop.DBus.Properties", "Get");
+            get << "org.freedesktop.Secret.Collection"
+                << "Locked";
+            get.setAutoStartService(false);
+            const QDBusReply<QVariant> locked = QDBusConnection::sessionBus().call(get);
+            if (locked.isValid() && !locked.value().toBool())
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
     }
     ~SecretServiceSession()
     {
@@ -53,16 +80,13 @@ TEST(SecretService, StoresReadsAndRemovesASecret)
 {
     SecretServiceSession session;
     KeychainCredentialStore store("customer-notes-test");
-    // The keyring answers once it has claimed its name on the bus.
-    QElapsedTimer waited;
-    waited.start();
+    ASSERT_TRUE(session.waitUntilReady());
     std::string why;
-    while (!store.available(&why) && waited.elapsed() < 15000)
-        QThread::msleep(100);
     ASSERT_TRUE(store.available(&why)) << why;
 
     EXPECT_FALSE(store.read("ocr-secret"));
-    ASSERT_TRUE(store.write("ocr-secret", "Sk0Wq9Er8Ty7Ui6Op5As4Df3Gh2Jk1Lz").ok);
+    const platform::Status first = store.write("ocr-secret", "Sk0Wq9Er8Ty7Ui6Op5As4Df3Gh2Jk1Lz");
+    ASSERT_TRUE(first.ok) << first.error;
     EXPECT_EQ(store.read("ocr-secret").value_or(""), "Sk0Wq9Er8Ty7Ui6Op5As4Df3Gh2Jk1Lz");
     ASSERT_TRUE(store.write("ocr-secret", "replaced").ok);
     EXPECT_EQ(store.read("ocr-secret").value_or(""), "replaced");
