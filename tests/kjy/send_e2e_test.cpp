@@ -1,0 +1,149 @@
+// The real program under X11 beside the stand-in chat application (QQ profile, so the
+// contact comes from the window title): "快捷语句", then "发送" on "您好![姓][职位]" pastes
+// the filled phrase into the chat's input box and sends it with Enter.
+#include "fake_chat_process.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString program = QStringLiteral(CN_PROGRAM);
+
+bool waitFor(const std::function<bool()> &condition, int limitMs = 20000)
+{
+    QDeadlineTimer deadline(limitMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents();
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+QString run(const QString &tool, const QStringList &args);
+
+QString xdotool(const QStringList &args)
+{
+    return run("xdotool", args);
+}
+
+// The first visible window titled exactly `title`, 0 when none.
+qulonglong windowTitled(const QString &title)
+{
+    const QString found = xdotool(
+        {"search", "--onlyvisible", "--name", "^" + QRegularExpression::escape(title) + "$"});
+    return found.isEmpty() ? 0 : found.split('\n').first().toULongLong();
+}
+
+QString run(const QString &tool, const QStringList &args)
+{
+    QProcess process;
+    process.start(tool, args);
+    process.waitForFinished(10000);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// The client area in root coordinates (xwininfo's, which allows for the frame).
+QRect geometryOf(qulonglong window)
+{
+    QRect rect;
+    for (const QString &line : run("xwininfo", {"-id", QString::number(window)}).split('\n')) {
+        const int value = line.section(':', 1).trimmed().toInt();
+        if (line.contains("Absolute upper-left X:"))
+            rect.moveLeft(value);
+        else if (line.contains("Absolute upper-left Y:"))
+            rect.moveTop(value);
+        else if (line.contains("Width:"))
+            rect.setWidth(value);
+        else if (line.contains("Height:"))
+            rect.setHeight(value);
+    }
+    return rect;
+}
+
+void click(const QPoint &at)
+{
+    xdotool(
+        {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+TEST(PhraseSendingE2E, PastesTheFilledPhraseIntoTheChatAndSendsItWithEnter)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(QDir(work.path()).mkpath("datas"));
+    const QString datas = work.filePath("datas/");
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("CN_TEST_DATA") + "/客户信息.xlsx",
+                            datas + "客户信息.xlsx"));
+    writeFile(datas + "快捷语.txt", QString("您好![姓][职位]").toLocal8Bit());
+    writeFile(datas + "changed.json", R"({"Enter键": 2, "Ctrl_Enter键": 0})");
+
+    FakeChatProcess chat;
+    FakeChatProcess::Options options;
+    options.title = "张三";
+    options.wmClass = "TXGuiFoundation";
+    options.rect = {100, 80, 700, 600};
+    options.recordFile = work.filePath("record.txt");
+    ASSERT_TRUE(chat.start(options)) << chat.error().toStdString();
+
+    QProcess notes;
+    notes.setWorkingDirectory(work.path());
+    notes.setProcessChannelMode(QProcess::MergedChannels);
+    notes.start(program, QStringList());
+    ASSERT_TRUE(notes.waitForStarted(10000));
+    QByteArray printed;
+    const auto hasPrinted = [&](const QByteArray &text) {
+        printed += notes.readAll();
+        return printed.contains(text);
+    };
+    ASSERT_TRUE(chat.command("activate"));
+    ASSERT_TRUE(waitFor([&] { return hasPrinted("张三"); })) << printed.toStdString();
+
+    // Once docked, the main window sits right of the chat window.
+    qulonglong mainWindow = 0;
+    ASSERT_TRUE(waitFor([&] {
+        mainWindow = windowTitled("客户备注");
+        return mainWindow && geometryOf(mainWindow).left() < 1000;
+    })) << printed.toStdString();
+    const QRect main = geometryOf(mainWindow);
+    click({main.center().x(), main.bottom() - 8}); // "快捷语句", the lowest button
+
+    qulonglong phraseWindow = 0;
+    ASSERT_TRUE(waitFor([&] { return (phraseWindow = windowTitled("快捷语句")) != 0; }))
+        << printed.toStdString();
+    QRect phrases;
+    ASSERT_TRUE(waitFor([&] {
+        phrases = geometryOf(phraseWindow);
+        return phrases.left() >= main.right();
+    }));
+    // "发送" of the first row: column 1 starts 200 pixels (plus the row header) in, the first
+    // row right below the column header.
+    click(phrases.topLeft() + QPoint(250, 42));
+
+    const QStringList expected = {"paste 您好!张主任", "enter 您好!张主任"};
+    EXPECT_TRUE(waitFor([&] { return chat.recorded() == expected; }))
+        << chat.recorded().join(" | ").toStdString() << "\n"
+        << printed.toStdString();
+
+    notes.kill();
+    notes.waitForFinished(5000);
+}
