@@ -1,5 +1,6 @@
 // The phrase file's bytes (code page or UTF-8 with BOM, line ends) and the send-mode
 // settings file, on real files in a temporary folder.
+#include "file_bytes.h"
 #include "phrase_file.h"
 #include "send_mode_settings.h"
 
@@ -16,19 +17,6 @@ namespace {
 QTextCodec *gbk()
 {
     return QTextCodec::codecForName("GBK");
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 } // namespace
@@ -105,7 +93,7 @@ TEST_F(FilesInTempDir, PhraseFileMissingReadsOneEmptyPhraseAndWriteCreatesItsFol
     EXPECT_TRUE(missing.error.isEmpty());
 
     EXPECT_EQ(file.write(QStringLiteral("您好\r\nb")), QString());
-    EXPECT_EQ(readBytes(file.path()), gbk()->fromUnicode(QStringLiteral("您好\r\nb")));
+    EXPECT_EQ(fileBytes(file.path()), gbk()->fromUnicode(QStringLiteral("您好\r\nb")));
     EXPECT_EQ(file.read().phrases, (QStringList{"您好", "b"}));
     EXPECT_EQ(QDir(pathOf("datas")).entryList(QDir::Files), QStringList{"快捷语.txt"})
         << "no temporary file may be left behind";
@@ -121,17 +109,17 @@ TEST_F(FilesInTempDir, PhraseFileFailuresAreReportedNotHidden)
     EXPECT_FALSE(unreadable.error.isEmpty());
 
     // A plain file where its folder should be makes the write fail.
-    writeBytes(pathOf("blocked"), "x");
+    putFile(pathOf("blocked"), "x");
     const PhraseFile blocked(pathOf("blocked/快捷语.txt"), PhraseFileCodec(gbk()));
     EXPECT_FALSE(blocked.write("a").isEmpty());
-    EXPECT_EQ(readBytes(pathOf("blocked")), "x");
+    EXPECT_EQ(fileBytes(pathOf("blocked")), "x");
 }
 
 TEST_F(FilesInTempDir, SendModeSettingsRoundTripAsAJsonObjectOfTwoKeys)
 {
     const SendModeSettings settings(pathOf("datas/changed.json"));
     EXPECT_EQ(settings.save(2, 0), QString());
-    const QJsonObject stored = QJsonDocument::fromJson(readBytes(settings.path())).object();
+    const QJsonObject stored = QJsonDocument::fromJson(fileBytes(settings.path())).object();
     EXPECT_EQ(stored, (QJsonObject{{"Enter键", 2}, {"Ctrl_Enter键", 0}}));
 
     const SendModeStates loaded = settings.load();
@@ -154,7 +142,7 @@ TEST_F(FilesInTempDir, SendModeSettingsLackingAValueLoadNothingForIt)
     };
     const SendModeSettings settings(pathOf("changed.json"));
     for (const auto &c : cases) {
-        writeBytes(settings.path(), c.bytes);
+        putFile(settings.path(), c.bytes);
         const SendModeStates loaded = settings.load();
         EXPECT_EQ(loaded.enter, c.enter) << c.bytes.toStdString();
         EXPECT_EQ(loaded.ctrlEnter, c.ctrlEnter) << c.bytes.toStdString();

@@ -3,6 +3,7 @@
 // working directory (so "datas/..." are real files of this test), on a fake desktop.
 
 #include "code_ui_kjy.h"
+#include "file_bytes.h"
 #include "platform/fake/fake_desktop.h"
 #include "ui_kjy.h"
 #include "ui_main.h"
@@ -39,18 +40,6 @@ protected:
             PhraseWindowServices{desktop, pauseKeepingEventsFlowing, codec});
         controller->window->show();
         return controller;
-    }
-
-    static QByteArray read(const QString &path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
-    static void write(const QString &path, const QByteArray &bytes)
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
     }
 
     // The column-0 texts, "<unfilled>" for a cell never filled.

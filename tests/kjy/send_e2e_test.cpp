@@ -2,6 +2,7 @@
 // contact comes from the window title): "快捷语句", then "发送" on "您好![姓][职位]" pastes
 // the filled phrase into the chat's input box and sends it with Enter.
 #include "fake_chat_process.h"
+#include "file_bytes.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -78,13 +79,6 @@ void click(const QPoint &at)
         {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 } // namespace
 
 TEST(PhraseSendingE2E, PastesTheFilledPhraseIntoTheChatAndSendsItWithEnter)
@@ -94,8 +88,8 @@ TEST(PhraseSendingE2E, PastesTheFilledPhraseIntoTheChatAndSendsItWithEnter)
     const QString datas = work.filePath("datas/");
     ASSERT_TRUE(QFile::copy(qEnvironmentVariable("CN_TEST_DATA") + "/客户信息.xlsx",
                             datas + "客户信息.xlsx"));
-    writeFile(datas + "快捷语.txt", QString("您好![姓][职位]").toLocal8Bit());
-    writeFile(datas + "changed.json", R"({"Enter键": 2, "Ctrl_Enter键": 0})");
+    putFile(datas + "快捷语.txt", QString("您好![姓][职位]").toLocal8Bit());
+    putFile(datas + "changed.json", R"({"Enter键": 2, "Ctrl_Enter键": 0})");
 
     FakeChatProcess chat;
     FakeChatProcess::Options options;

@@ -21,7 +21,7 @@ QJsonObject sendMode(int enter, int ctrlEnter)
 
 TEST_F(PhraseWindowTest, OpensBesideTheMainWindowWithTitleAndTable)
 {
-    write(phrasePath, "a\r\nb\r\nc");
+    putFile(phrasePath, "a\r\nb\r\nc");
     const auto kjy = open();
     EXPECT_EQ(kjy->window->windowTitle(), "快捷语句");
     EXPECT_TRUE(kjy->window->windowFlags() & Qt::WindowStaysOnTopHint);
@@ -57,57 +57,57 @@ TEST_F(PhraseWindowTest, OpensWithOneRowPerLineOfThePhraseFile)
     for (const auto &c : cases) {
         QFile::remove(phrasePath);
         if (c.file)
-            write(phrasePath, *c.file);
+            putFile(phrasePath, *c.file);
         const auto kjy = open();
         EXPECT_EQ(rows(*kjy), c.rows) << (c.file ? c.file->toStdString() : "missing");
-        EXPECT_EQ(read(phrasePath), c.file.value_or("<missing>")) << "opening writes nothing";
+        EXPECT_EQ(fileBytes(phrasePath), c.file.value_or("<missing>")) << "opening writes nothing";
     }
 }
 
 TEST_F(PhraseWindowTest, EditingAPhraseWritesEveryRowWithCrLfAndNoLineEndAfterTheLast)
 {
-    write(phrasePath, "a\nb\nc");
+    putFile(phrasePath, "a\nb\nc");
     auto kjy = open();
     type(*kjy, 1, "bb");
-    EXPECT_EQ(read(phrasePath), "a\r\nbb\r\nc");
+    EXPECT_EQ(fileBytes(phrasePath), "a\r\nbb\r\nc");
 }
 
 TEST_F(PhraseWindowTest, MissingPhraseFileIsCreatedByTheFirstEdit)
 {
     auto kjy = open();
     type(*kjy, 0, "您好");
-    EXPECT_EQ(QTextCodec::codecForLocale()->toUnicode(read(phrasePath)), "您好");
+    EXPECT_EQ(QTextCodec::codecForLocale()->toUnicode(fileBytes(phrasePath)), "您好");
 }
 
 TEST_F(PhraseWindowTest, AnAddedRowContributesNothingUntilTypedInto)
 {
-    write(phrasePath, "a\r\nbb\r\nc");
+    putFile(phrasePath, "a\r\nbb\r\nc");
     {
         auto kjy = open();
         kjy->ui->bt_addLine->click();
         EXPECT_EQ(rows(*kjy), (QStringList{"a", "bb", "c", "<unfilled>"}));
         EXPECT_TRUE(qobject_cast<QPushButton *>(kjy->ui->tabw_kjy->cellWidget(3, 1)));
-        EXPECT_EQ(read(phrasePath), "a\r\nbb\r\nc") << "adding a row writes nothing";
+        EXPECT_EQ(fileBytes(phrasePath), "a\r\nbb\r\nc") << "adding a row writes nothing";
 
         type(*kjy, 0, "A");
-        EXPECT_EQ(read(phrasePath), "A\r\nbb\r\nc\r\n");
+        EXPECT_EQ(fileBytes(phrasePath), "A\r\nbb\r\nc\r\n");
     }
     auto reopened = open();
     EXPECT_EQ(rows(*reopened), (QStringList{"A", "bb", "c", ""}));
     reopened->ui->bt_addLine->click();
     type(*reopened, 4, "x");
-    EXPECT_EQ(read(phrasePath), "A\r\nbb\r\nc\r\n\r\nx");
+    EXPECT_EQ(fileBytes(phrasePath), "A\r\nbb\r\nc\r\n\r\nx");
 }
 
 TEST_F(PhraseWindowTest, ARemovedRowStaysInTheFileUntilTheNextEdit)
 {
-    write(phrasePath, "a\r\nb\r\nc");
+    putFile(phrasePath, "a\r\nb\r\nc");
     auto kjy = open();
     kjy->ui->bt_subLine->click();
     EXPECT_EQ(rows(*kjy), (QStringList{"a", "b"}));
-    EXPECT_EQ(read(phrasePath), "a\r\nb\r\nc");
+    EXPECT_EQ(fileBytes(phrasePath), "a\r\nb\r\nc");
     type(*kjy, 0, "a2");
-    EXPECT_EQ(read(phrasePath), "a2\r\nb");
+    EXPECT_EQ(fileBytes(phrasePath), "a2\r\nb");
 
     kjy->ui->bt_subLine->click();
     kjy->ui->bt_subLine->click();
@@ -120,7 +120,7 @@ TEST_F(PhraseWindowTest, SendModeBoxesAreExclusiveAndTheFileHoldsTheirStates)
     auto kjy = open();
     QCheckBox *enter = kjy->ui->cb_enter;
     QCheckBox *ctrlEnter = kjy->ui->cb_ctrl_enter;
-    const auto stored = [&] { return QJsonDocument::fromJson(read(settingsPath)).object(); };
+    const auto stored = [&] { return QJsonDocument::fromJson(fileBytes(settingsPath)).object(); };
 
     enter->click();
     EXPECT_TRUE(enter->isChecked());
@@ -158,7 +158,7 @@ TEST_F(PhraseWindowTest, OpensWithTheStoredSendMode)
     for (const auto &c : cases) {
         QFile::remove(settingsPath);
         if (c.file)
-            write(settingsPath, *c.file);
+            putFile(settingsPath, *c.file);
         const auto kjy = open();
         const std::string which = c.file ? c.file->toStdString() : "missing";
         EXPECT_EQ(kjy->ui->cb_enter->isChecked(), c.enter) << which;
@@ -168,43 +168,44 @@ TEST_F(PhraseWindowTest, OpensWithTheStoredSendMode)
 
 TEST_F(PhraseWindowTest, AFailedWriteIsShownInTheWindow)
 {
-    write(phrasePath, "a\r\nb");
+    putFile(phrasePath, "a\r\nb");
     auto kjy = open();
     EXPECT_EQ(notice(*kjy), "");
     // A plain file where the folder "datas" should be: nothing can be written there.
     ASSERT_TRUE(QDir(QStringLiteral("datas")).removeRecursively());
-    write(QStringLiteral("datas"), "in the way");
+    putFile(QStringLiteral("datas"), "in the way");
 
     type(*kjy, 0, "aa");
     EXPECT_TRUE(notice(*kjy).startsWith("快捷语没有保存")) << notice(*kjy).toStdString();
     kjy->ui->cb_enter->click();
     EXPECT_TRUE(notice(*kjy).startsWith("发送方式没有保存")) << notice(*kjy).toStdString();
-    EXPECT_EQ(read(QStringLiteral("datas")), "in the way");
+    EXPECT_EQ(fileBytes(QStringLiteral("datas")), "in the way");
 }
 
 TEST_F(PhraseWindowTest, AnUnreadablePhraseFileIsNeverOverwritten)
 {
     ASSERT_TRUE(QDir().mkpath(phrasePath)); // a folder cannot be read as phrases
-    write(phrasePath + "/keep", "x");
+    putFile(phrasePath + "/keep", "x");
     auto kjy = open();
     EXPECT_EQ(rows(*kjy), QStringList{""});
     EXPECT_TRUE(notice(*kjy).startsWith("快捷语文件无法读取")) << notice(*kjy).toStdString();
     type(*kjy, 0, "new");
-    EXPECT_EQ(read(phrasePath + "/keep"), "x");
+    EXPECT_EQ(fileBytes(phrasePath + "/keep"), "x");
     EXPECT_TRUE(QFileInfo(phrasePath).isDir());
 }
 
 TEST_F(PhraseWindowTest, GbkPhraseFileRoundTripsAndFallsBackToUtf8WithBom)
 {
     QTextCodec *gbk = QTextCodec::codecForName("GBK");
-    write(phrasePath, gbk->fromUnicode(QStringLiteral("您好![姓]\r\n早上好")));
+    putFile(phrasePath, gbk->fromUnicode(QStringLiteral("您好![姓]\r\n早上好")));
     {
         auto kjy = open(gbk);
         EXPECT_EQ(rows(*kjy), (QStringList{"您好![姓]", "早上好"}));
         type(*kjy, 1, "晚上好");
-        EXPECT_EQ(read(phrasePath), gbk->fromUnicode(QStringLiteral("您好![姓]\r\n晚上好")));
+        EXPECT_EQ(fileBytes(phrasePath), gbk->fromUnicode(QStringLiteral("您好![姓]\r\n晚上好")));
         type(*kjy, 1, "晚安😀");
-        EXPECT_EQ(read(phrasePath), "\xEF\xBB\xBF" + QStringLiteral("您好![姓]\r\n晚安😀").toUtf8());
+        EXPECT_EQ(fileBytes(phrasePath),
+                  "\xEF\xBB\xBF" + QStringLiteral("您好![姓]\r\n晚安😀").toUtf8());
     }
     const auto reopened = open(gbk);
     EXPECT_EQ(rows(*reopened), (QStringList{"您好![姓]", "晚安😀"}));
