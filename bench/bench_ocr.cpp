@@ -1,5 +1,5 @@
 // The local engine on rendered name strips: accuracy (exact name after cleanup) and time
-// per strip. With --images DIR: prints "FILE<TAB>TEXT" for every PNG in DIR instead.
+// per strip on one core. With --images DIR: prints "FILE<TAB>TEXT" for every PNG in DIR instead.
 
 #include "name_strips.h"
 #include "ocr/name_cleanup.h"
@@ -11,6 +11,9 @@
 #include <QImage>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -31,26 +34,39 @@ int readImages(ocr::TesseractEngine &engine, const QString &dir)
     return 0;
 }
 
+struct Tally {
+    int exact = 0;
+    int total = 0;
+    double percent() const { return total ? 100.0 * exact / total : 0; }
+};
+
 int measure(ocr::TesseractEngine &engine, bool verbose)
 {
     const std::vector<strips::Sample> samples = strips::corpus(400);
     std::vector<double> times;
-    int exact = 0;
+    Tally all;
+    std::map<strips::Kind, Tally> byKind;
     for (const strips::Sample &sample : samples) {
         const QImage strip = strips::render(sample.drawn, sample.style);
         QElapsedTimer timer;
         timer.start();
         const QString read = ocr::cleanName(engine.readLine(strip));
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
-        if (read == sample.expected)
-            ++exact;
-        else if (verbose)
+        const bool exact = read == sample.expected;
+        for (Tally *tally : {&all, &byKind[sample.kind]}) {
+            ++tally->total;
+            tally->exact += exact;
+        }
+        if (!exact && verbose)
             std::fprintf(stderr, "miss %dpx %s %s: %s -> %s\n", sample.style.pixelSize,
                          sample.style.dark ? "dark" : "light", qPrintable(sample.style.family),
                          sample.drawn.toUtf8().constData(), read.toUtf8().constData());
     }
     std::printf("strips %zu\n", samples.size());
-    std::printf("accuracy %.1f %%\n", 100.0 * exact / double(samples.size()));
+    std::printf("accuracy %.1f %%\n", all.percent());
+    std::printf("accuracy_chinese %.1f %%\n", byKind[strips::Kind::Chinese].percent());
+    std::printf("accuracy_nickname %.1f %%\n", byKind[strips::Kind::Nickname].percent());
+    std::printf("accuracy_badge %.1f %%\n", byKind[strips::Kind::Badge].percent());
     std::printf("p50_ms %.1f ms\n", percentile(times, 0.50));
     std::printf("p95_ms %.1f ms\n", percentile(times, 0.95));
     return 0;
@@ -60,7 +76,12 @@ int measure(ocr::TesseractEngine &engine, bool verbose)
 
 int main(int argc, char **argv)
 {
-    qputenv("OMP_THREAD_LIMIT", "1"); // one core
+    // One core: Tesseract's OpenMP reads its limit when the library loads, so start again
+    // with it set.
+    if (!qEnvironmentVariableIsSet("OMP_THREAD_LIMIT")) {
+        setenv("OMP_THREAD_LIMIT", "1", 1);
+        execv("/proc/self/exe", argv);
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

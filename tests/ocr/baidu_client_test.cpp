@@ -3,6 +3,8 @@
 
 #include "baiduOrz.h"
 #include "console.h"
+#include "memory_credential_store.h"
+#include "recognition.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -226,6 +228,31 @@ TEST_F(BaiduClientTest, AnUntrustedCertificateIsRefused)
     EXPECT_FALSE(client.hasToken());
     EXPECT_EQ(printed.size(), 1);
     EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(BaiduClientTest, TheEnvironmentChoosesTheCloudAndTrustsItsCertificateBundle)
+{
+    FakeOcrServer server("ok");
+    const std::vector<std::pair<const char *, QString>> environment = {
+        {"CN_OCR_ENGINE", "auto"},
+        {"CN_OCR_HOST", server.host()},
+        {"CN_OCR_API_KEY", kApiKey},
+        {"CN_OCR_SECRET_KEY", kSecretKey},
+        {"CN_OCR_CA_BUNDLE", certificate().cert}};
+    for (const auto &[name, value] : environment)
+        qputenv(name, value.toUtf8());
+    QTemporaryDir dir;
+    QSettings settings(dir.filePath("settings.ini"), QSettings::IniFormat);
+    MemoryCredentialStore secrets;
+    const std::unique_ptr<ocr::Engine> engine =
+        ocr::createEngine(RecognitionSettingsStore(settings, secrets).effective());
+    for (const auto &[name, value] : environment)
+        qunsetenv(name);
+
+    const std::optional<QJsonObject> result = engine->get_text(kImage);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->value("words_result_num").toInt(), 1);
+    EXPECT_EQ(server.requests().size(), 2u);
 }
 
 } // namespace

@@ -81,9 +81,10 @@ std::vector<Sample> corpus(int count, unsigned seed)
     for (int i = 0; i < count; ++i) {
         Sample sample;
         const int kind = i % 5;
-        sample.expected = kind < 2 ? chineseName(random) : nickname(random);
+        sample.kind = kind < 2 ? Kind::Chinese : kind < 4 ? Kind::Nickname : Kind::Badge;
+        sample.expected = sample.kind == Kind::Chinese ? chineseName(random) : nickname(random);
         sample.drawn = sample.expected;
-        if (kind == 4)
+        if (sample.kind == Kind::Badge)
             sample.drawn = pick(random, 2) ? sample.expected + QStringLiteral("[淘宝网会员]")
                                            : QStringLiteral("②") + sample.expected;
         sample.style.size = kSizes[size_t(i) % kSizes.size()];

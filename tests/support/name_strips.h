@@ -20,7 +20,10 @@ struct Style {
 // The text drawn left-aligned and vertically centred on the chat window's header colours.
 QImage render(const QString &text, const Style &style);
 
+enum class Kind { Chinese, Nickname, Badge };
+
 struct Sample {
+    Kind kind = Kind::Chinese;
     QString drawn;    // what the strip shows
     QString expected; // the name once the badge pieces are removed
     Style style;
