@@ -169,7 +169,7 @@ void Sheet::parseCell(XmlScanner &scanner, Row &row, int &lastColumn)
     };
     if (type == "inlineStr" && hasInline) {
         spanOf(Type::Inline, inlineBegin, inlineEnd);
-    } else if (!hasValue) {
+    } else if (!hasValue || (trimmed(value).empty() && type != "str" && type != "inlineStr")) {
         cell.type = Type::Empty;
     } else if (type == "s") {
         if (parseNumber(value, cell.index) && cell.index < context_.sharedStrings.size())
@@ -260,7 +260,7 @@ CellValue Sheet::value(const Cell &cell) const
         break;
     case Type::Shared:
         v.kind = CellValue::Kind::Text;
-        v.text = context_.sharedStrings[cell.index];
+        v.text = std::string(context_.sharedStrings[cell.index]);
         break;
     case Type::NewText:
         v.kind = CellValue::Kind::Text;

@@ -3,6 +3,7 @@
 // and per cell pointing into it. Values are decoded when asked for; rows the program never
 // touches are written back as the very bytes they were read from.
 
+#include "xlsx/string_item.h"
 #include "xlsx/worksheet.h"
 #include "xlsx/zip_package.h"
 
@@ -15,7 +16,7 @@ namespace xlsx {
 
 // What reading cell values needs from the rest of the workbook.
 struct SheetContext {
-    std::vector<std::string> sharedStrings;
+    StringTable sharedStrings;
     std::vector<bool> dateStyles; // per cell style index: its number format shows a date
     bool date1904 = false;
 };

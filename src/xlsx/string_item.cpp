@@ -58,14 +58,14 @@ std::string contentText(std::string_view content)
     return text;
 }
 
-std::vector<std::string> readSharedStrings(std::string_view xml)
+StringTable readSharedStrings(std::string_view xml)
 {
-    std::vector<std::string> items;
+    StringTable items;
     XmlScanner scanner(xml);
     for (auto token = scanner.next(); token != XmlScanner::Token::Eof; token = scanner.next())
         if (token == XmlScanner::Token::Start && scanner.depth() == 2 &&
             scanner.localName() == "si")
-            items.push_back(readStringItem(scanner));
+            items.add(readStringItem(scanner));
     return items;
 }
 

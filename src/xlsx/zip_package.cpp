@@ -1,10 +1,12 @@
 #include "xlsx/zip_package.h"
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 
 namespace xlsx {
@@ -193,26 +195,119 @@ zip_t *openForWriting(const std::string *base, SourcePtr &target)
     return za;
 }
 
+// An entry's contents deflated here, so the level is ours (libzip falls back to its slowest
+// level for entries that replace deflated ones) and libzip copies the bytes as they are.
+struct Deflated {
+    std::string data;
+    std::uint64_t size = 0;
+    std::uint32_t crc = 0;
+    std::size_t position = 0;
+    zip_error_t error;
+};
+
+std::unique_ptr<Deflated> deflatePieces(const std::string &name, const PartContents &contents)
+{
+    auto out = std::make_unique<Deflated>();
+    zip_error_init(&out->error);
+    z_stream z{};
+    if (deflateInit2(&z, kDeflateLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw PackageError("could not compress " + name);
+    out->crc = std::uint32_t(crc32(0, nullptr, 0));
+    // Workbook XML deflates to a fifth or less; grow when it does not.
+    out->data.resize(std::size_t(contents.size() / 4) + 4096);
+    z.next_out = reinterpret_cast<Bytef *>(out->data.data());
+    z.avail_out = uInt(out->data.size());
+    auto grow = [&] {
+        const std::size_t used = out->data.size() - z.avail_out;
+        out->data.resize(out->data.size() + out->data.size() / 2 + 4096);
+        z.next_out = reinterpret_cast<Bytef *>(out->data.data() + used);
+        z.avail_out = uInt(out->data.size() - used);
+    };
+    const auto last = contents.pieces.size();
+    for (std::size_t i = 0; i <= last; ++i) {
+        const std::string_view piece = i < last ? contents.pieces[i] : std::string_view();
+        for (std::size_t done = 0; done < piece.size();) {
+            const uInt chunk = uInt(std::min<std::size_t>(piece.size() - done, 1u << 30));
+            out->crc = std::uint32_t(
+                crc32(out->crc, reinterpret_cast<const Bytef *>(piece.data() + done), chunk));
+            done += chunk;
+        }
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(piece.data()));
+        z.avail_in = uInt(piece.size());
+        const int flush = i < last ? Z_NO_FLUSH : Z_FINISH;
+        for (;;) {
+            if (z.avail_out == 0)
+                grow();
+            const int rc = deflate(&z, flush);
+            if (rc == Z_STREAM_END || (flush == Z_NO_FLUSH && z.avail_in == 0 && z.avail_out > 0))
+                break;
+            if (rc != Z_OK && rc != Z_BUF_ERROR) {
+                deflateEnd(&z);
+                throw PackageError("could not compress " + name);
+            }
+        }
+        out->size += piece.size();
+    }
+    out->data.resize(out->data.size() - z.avail_out);
+    deflateEnd(&z);
+    return out;
+}
+
+zip_int64_t deflatedSource(void *state, void *data, zip_uint64_t length, zip_source_cmd_t command)
+{
+    auto *d = static_cast<Deflated *>(state);
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+        d->position = 0;
+        return 0;
+    case ZIP_SOURCE_READ: {
+        const std::size_t n =
+            std::size_t(std::min<zip_uint64_t>(length, d->data.size() - d->position));
+        std::memcpy(data, d->data.data() + d->position, n);
+        d->position += n;
+        return zip_int64_t(n);
+    }
+    case ZIP_SOURCE_CLOSE:
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto *st = static_cast<zip_stat_t *>(data);
+        zip_stat_init(st);
+        st->size = d->size;
+        st->comp_size = d->data.size();
+        st->comp_method = ZIP_CM_DEFLATE;
+        st->crc = d->crc;
+        st->mtime = std::time(nullptr);
+        st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC |
+                    ZIP_STAT_MTIME;
+        return sizeof(*st);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&d->error, data, length);
+    case ZIP_SOURCE_FREE:
+        zip_error_fini(&d->error);
+        delete d;
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                                              -1);
+    default:
+        zip_error_set(&d->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
 void putEntry(zip_t *za, const std::string &name, const PartContents &contents)
 {
-    std::vector<zip_buffer_fragment_t> fragments;
-    for (const auto &piece : contents.pieces)
-        if (!piece.empty())
-            fragments.push_back(
-                {reinterpret_cast<zip_uint8_t *>(const_cast<char *>(piece.data())), piece.size()});
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t *source =
-        zip_source_buffer_fragment_create(fragments.data(), fragments.size(), 0, &error);
+    auto deflated = deflatePieces(name, contents);
+    zip_source_t *source = zip_source_function(za, deflatedSource, deflated.get());
     if (!source)
-        throw PackageError("could not add " + name + ": " + libzipMessage(&error));
-    const zip_int64_t index =
-        zip_file_add(za, name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
-    if (index < 0) {
+        throw PackageError("could not add " + name + ": " + zip_strerror(za));
+    deflated.release(); // the source owns it now
+    if (zip_file_add(za, name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
         zip_source_free(source);
         throw PackageError("could not add " + name + ": " + zip_strerror(za));
     }
-    zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, kDeflateLevel);
 }
 
 std::string finish(zip_t *za, SourcePtr &target)
