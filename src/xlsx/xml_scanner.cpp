@@ -203,7 +203,7 @@ void appendEscapedText(std::string &out, std::string_view text)
         case 0xEF: // U+FFFE and U+FFFF are EF BF BE / EF BF BF
             if (i + 2 < text.size() && (unsigned char)text[i + 1] == 0xBF &&
                 ((unsigned char)text[i + 2] & 0xFE) == 0xBE) {
-                appendCellEscape(out, 0xFF00 | (unsigned char)text[i + 2]);
+                appendCellEscape(out, 0xFFFEu + ((unsigned char)text[i + 2] & 1u));
                 i += 2;
             } else {
                 out += char(c);

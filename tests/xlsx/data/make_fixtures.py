@@ -73,3 +73,49 @@ if shutil.which("soffice"):
                         "--convert-to", "xlsx:Calc MS Excel 2007 XML", "--outdir", tmp,
                         os.path.join(here, "styled.xlsx")], check=True, capture_output=True)
         shutil.copy(os.path.join(tmp, "styled.xlsx"), os.path.join(here, "libreoffice.xlsx"))
+
+# Hostile archives: each is a workbook in every other respect.
+import zipfile
+
+minimal = {
+    "[Content_Types].xml": '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>',
+    "_rels/.rels": '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+                   '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/'
+                   'relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>',
+    "xl/workbook.xml": '<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" '
+                       'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">'
+                       '<sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>',
+    "xl/_rels/workbook.xml.rels": '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/'
+                                  'relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/'
+                                  'officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>'
+                                  '</Relationships>',
+}
+sheet_open = '<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>'
+sheet_close = '</sheetData></worksheet>'
+
+
+def write_zip(name, parts):
+    with zipfile.ZipFile(os.path.join(here, name), "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+        for part, text in parts.items():
+            z.writestr(part, text)
+
+
+# 50 MB of blanks in the sheet, deflated a thousandfold.
+write_zip("bomb.xlsx", {**minimal, "xl/worksheets/sheet1.xml": sheet_open + " " * 50_000_000 + sheet_close})
+write_zip("unsafe-name.xlsx", {**minimal, "xl/worksheets/sheet1.xml": sheet_open + sheet_close,
+                               "../../outside.xml": "<x/>"})
+
+# Two directory entries sharing one entry's data.
+path = os.path.join(here, "overlap.xlsx")
+write_zip("overlap.xlsx", {**minimal, "xl/worksheets/sheet1.xml": sheet_open + sheet_close})
+data = bytearray(open(path, "rb").read())
+eocd = data.rfind(b"PK\x05\x06")
+count, cd_size, cd_offset = struct.unpack("<HII", data[eocd + 10:eocd + 20])
+first = data[cd_offset:cd_offset + 46 + struct.unpack("<H", data[cd_offset + 28:cd_offset + 30])[0]]
+extra = bytearray(first[:46]) + b"xl/sharedStrings.xml"
+extra[28:30] = struct.pack("<H", len(b"xl/sharedStrings.xml"))
+extra[30:34] = b"\0\0\0\0"
+data[cd_offset + cd_size:cd_offset + cd_size] = extra
+eocd += len(extra)
+data[eocd + 8:eocd + 16] = struct.pack("<HHI", count + 1, count + 1, cd_size + len(extra))
+open(path, "wb").write(data)

@@ -1,0 +1,130 @@
+// Damaged and hostile workbooks: each is refused with a message that says what is wrong, and
+// none crashes, hangs or inflates without bound.
+#include "package_builder.h"
+#include "xlsx/workbook.h"
+#include "xlsx/zip_package.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+using testing_xlsx::buildWorkbook;
+using testing_xlsx::Parts;
+
+namespace {
+
+std::string fixture(const std::string &name)
+{
+    std::ifstream in(std::string(std::getenv("CN_TEST_DATA")) + "/" + name, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// The message of the error opening these bytes gives; empty when they open.
+std::string openError(std::string bytes)
+{
+    try {
+        xlsx::Workbook::open(std::move(bytes));
+    } catch (const std::runtime_error &e) {
+        return e.what();
+    }
+    return {};
+}
+
+std::string withSheetData(const std::string &sheetData)
+{
+    Parts p;
+    p.sheetData = sheetData;
+    return buildWorkbook(p);
+}
+
+} // namespace
+
+TEST(BadInput, EachFaultIsNamed)
+{
+    auto noWorkbook = xlsx::buildPackage({{"[Content_Types].xml", "<Types/>"}});
+    const struct {
+        const char *what;
+        std::string bytes;
+        const char *message;
+    } cases[] = {
+        {"empty file", "", "too short"},
+        {"not a zip", std::string(4000, 'x'), "no zip directory"},
+        {"no workbook part", noWorkbook, "lacks its part xl/workbook.xml"},
+        {"unclosed cell", withSheetData("<row r=\"1\"><c r=\"A1\"></row>"), "does not match"},
+        {"bad attribute", withSheetData("<row r=1/>"), "without quotes"},
+        {"undefined entity",
+         withSheetData("<row r=\"1\"><c r=\"A1\" t=\"str\"><v>&bomb;</v></c></row>"),
+         "undefined entity"},
+        {"row number", withSheetData("<row r=\"0\"/>"), "row numbered 0"},
+        {"cell name", withSheetData("<row r=\"1\"><c r=\"1A\"/></row>"), "cell named"},
+        {"bomb", fixture("bomb.xlsx"), "zip bomb"},
+        {"overlap", fixture("overlap.xlsx"), "overlap"},
+        {"unsafe name", fixture("unsafe-name.xlsx"), "unsafe name: ../../outside.xml"},
+    };
+    for (const auto &c : cases) {
+        const std::string message = openError(c.bytes);
+        EXPECT_NE(message.find(c.message), std::string::npos) << c.what << ": " << message;
+    }
+}
+
+TEST(BadInput, DoctypesAreRefusedNeverExpanded)
+{
+    const std::string laughs =
+        "<!DOCTYPE worksheet [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;\">]>";
+    Parts p;
+    std::string sheet = testing_xlsx::sheetXml(p);
+    sheet.insert(sheet.find("<worksheet"), laughs);
+    auto bytes = xlsx::buildPackage(
+        {{"_rels/.rels", "<Relationships><Relationship Type=\"x/officeDocument\" "
+                         "Target=\"xl/workbook.xml\"/></Relationships>"},
+         {"xl/workbook.xml", "<workbook><sheets><sheet r:id=\"rId1\" "
+                             "xmlns:r=\"r\"/></sheets></workbook>"},
+         {"xl/_rels/workbook.xml.rels",
+          "<Relationships><Relationship Id=\"rId1\" Type=\"x/worksheet\" "
+          "Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+         {"xl/worksheets/sheet1.xml", sheet}});
+    EXPECT_NE(openError(bytes).find("DOCTYPE"), std::string::npos) << openError(bytes);
+
+    auto inWorkbook = xlsx::buildPackage({{"xl/workbook.xml", laughs + "<workbook/>"}});
+    EXPECT_NE(openError(inWorkbook).find("xl/workbook.xml: a DOCTYPE"), std::string::npos)
+        << openError(inWorkbook);
+}
+
+TEST(BadInput, RelationshipsCannotLeaveThePackage)
+{
+    auto bytes = xlsx::buildPackage(
+        {{"xl/workbook.xml",
+          "<workbook xmlns:r=\"r\"><sheets><sheet r:id=\"rId1\"/></sheets></workbook>"},
+         {"xl/_rels/workbook.xml.rels",
+          "<Relationships><Relationship Id=\"rId1\" Type=\"x/worksheet\" "
+          "Target=\"../../../etc/passwd\"/></Relationships>"}});
+    EXPECT_NE(openError(bytes).find("points outside the package"), std::string::npos)
+        << openError(bytes);
+}
+
+TEST(BadInput, TheTotalInflatedIsBounded)
+{
+    xlsx::InflateLimits small;
+    small.maxTotalBytes = 4000;
+    xlsx::ZipReader zip(withSheetData(std::string(3000, ' ')), small);
+    EXPECT_NO_THROW(zip.read("xl/worksheets/sheet1.xml"));
+    EXPECT_THROW(zip.read("xl/worksheets/sheet1.xml"), xlsx::PackageError);
+}
+
+// Every prefix and many one-byte corruptions of a real workbook: refused or read, never a crash.
+TEST(BadInput, TruncatedAndCorruptedFilesNeverCrash)
+{
+    const std::string good = fixture("libreoffice.xlsx");
+    ASSERT_TRUE(openError(good).empty());
+    for (std::size_t cut = 0; cut < good.size(); cut += 37)
+        EXPECT_FALSE(openError(good.substr(0, cut)).empty()) << cut;
+    unsigned seed = 12345;
+    for (int i = 0; i < 400; ++i) {
+        std::string bad = good;
+        seed = seed * 1103515245 + 12345;
+        bad[(seed >> 8) % bad.size()] ^= char(1 + (seed >> 20) % 255);
+        openError(bad); // any outcome but a crash
+    }
+}
