@@ -1,0 +1,256 @@
+// The real program under Xvfb + openbox beside the stand-in chat application: it docks at
+// the chat window's right edge, follows it, shows the open contact's row and hides when
+// another application comes to the front.
+// Arguments: the program to run.
+
+#include "fake_chat_process.h"
+#include "platform/desktop.h"
+#include "x_map_state.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using platform::Rect;
+
+namespace {
+
+QString programPath;
+
+// Waits for `done`, serving this process's events, for at most `limit`.
+bool eventually(const std::function<bool()> &done, std::chrono::milliseconds limit = 15s)
+{
+    QDeadlineTimer deadline(limit);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+QString runPython(const QString &script, const QStringList &args)
+{
+    // Debian's interpreter, which has python3-openpyxl, before any other on the path.
+    const QString interpreter = QFileInfo::exists(QStringLiteral("/usr/bin/python3"))
+                                    ? QStringLiteral("/usr/bin/python3")
+                                    : QStringLiteral("python3");
+    QProcess python;
+    python.start(interpreter, QStringList{QStringLiteral("-c"), script} + args);
+    python.waitForFinished(30000);
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    return QString::fromUtf8(python.readAllStandardOutput());
+}
+
+// The workbook as a spreadsheet application would have written it.
+void writeWorkbook(const QString &path)
+{
+    runPython(QStringLiteral("import sys, openpyxl\n"
+                             "wb = openpyxl.Workbook(); ws = wb.active\n"
+                             "for row in [['微信', '姓', '电话'], ['张三', '张', '13800000001'],\n"
+                             "            ['李四', '李', '13800000002'], ['王五', '王', "
+                             "'13800000003']]:\n"
+                             "    ws.append(row)\n"
+                             "wb.save(sys.argv[1])\n"),
+              {path});
+}
+
+// Each row as its cells joined by "|", and the frozen pane's cell last.
+QStringList readWorkbook(const QString &path)
+{
+    const QString out =
+        runPython(QStringLiteral("import sys, openpyxl\n"
+                                 "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                 "for row in ws.iter_rows(values_only=True):\n"
+                                 "    print('|'.join('' if v is None else str(v) for v in row))\n"
+                                 "print('frozen ' + str(ws.freeze_panes))\n"),
+                  {path});
+    return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+class ProgramE2E : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(work.isValid());
+        ASSERT_TRUE(QDir(work.path()).mkpath(QStringLiteral("datas")));
+        workbook = work.filePath(QStringLiteral("datas/客户信息.xlsx"));
+        writeWorkbook(workbook);
+    }
+    void TearDown() override
+    {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(5000);
+        }
+    }
+
+    void startProgram()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CN_OCR_ENGINE"), QStringLiteral("local"));
+        env.insert(QStringLiteral("HOME"), work.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), work.filePath(QStringLiteral("config")));
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(work.path());
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(programPath, QStringList());
+        ASSERT_TRUE(program.waitForStarted(10000)) << program.errorString().toStdString();
+        ASSERT_TRUE(eventually([&] { return (sidebar = findSidebar()) != 0; }))
+            << "no window titled 客户备注";
+    }
+    platform::WindowHandle findSidebar()
+    {
+        QProcess search;
+        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"),
+                                                 QStringLiteral("^客户备注$")});
+        search.waitForFinished(5000);
+        return QString::fromUtf8(search.readAllStandardOutput()).section('\n', 0, 0).toULongLong();
+    }
+    QStringList printed()
+    {
+        output += QString::fromUtf8(program.readAllStandardOutput());
+        return output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    bool printedLine(const std::function<bool(const QString &)> &test)
+    {
+        const QStringList lines = printed();
+        return std::any_of(lines.begin(), lines.end(), test);
+    }
+    Rect rect(platform::WindowHandle window) { return desktop.windowRect(window).value_or(Rect{}); }
+    // The sidebar's frame stands at the chat window's right edge, adjusted by (dx, dy, dw).
+    bool dockedBeside(platform::WindowHandle chat, int dx = 0, int dy = 0, int dw = 0)
+    {
+        const Rect chatRect = rect(chat);
+        const Rect ours = rect(sidebar);
+        return windowViewable(sidebar) && ours.x == chatRect.x + dx + chatRect.width + dw &&
+               ours.y == chatRect.y + dy;
+    }
+    // Presses "保存修改", the second of the two buttons at the sidebar's bottom.
+    void pressSave()
+    {
+        const Rect ours = rect(sidebar);
+        desktop.moveCursor(ours.x + ours.width / 2, ours.y + ours.height - 48);
+        desktop.mouseButton(platform::MouseButton::Left, true);
+        desktop.mouseButton(platform::MouseButton::Left, false);
+    }
+    bool savedWithPanesFrozen()
+    {
+        return readWorkbook(workbook).contains(QStringLiteral("frozen B2"));
+    }
+
+    QTemporaryDir work;
+    QString workbook;
+    QProcess program;
+    QString output;
+    platform::WindowHandle sidebar = 0;
+    platform::Desktop &desktop = platform::systemDesktop();
+};
+
+const QStringList kRowsAsWritten{
+    QStringLiteral("微信|姓|电话"), QStringLiteral("张三|张|13800000001"),
+    QStringLiteral("李四|李|13800000002"), QStringLiteral("王五|王|13800000003")};
+
+TEST_F(ProgramE2E, DocksBesideWeChatFollowsItAndShowsTheRecognizedContact)
+{
+    FakeChatProcess wechat;
+    ASSERT_TRUE(wechat.start({QStringLiteral("微信"),
+                              QStringLiteral("WeChat,WeChatMainWndForPC"),
+                              QRect(100, 50, 700, 600),
+                              QStringLiteral("王五"),
+                              QRect(329, 23, 350, 30),
+                              {}}))
+        << wechat.error().toStdString();
+    startProgram();
+    ASSERT_TRUE(wechat.command(QStringLiteral("activate")));
+    EXPECT_TRUE(eventually([&] { return dockedBeside(wechat.window()); }));
+    // The strip was read by the local engine and its result printed.
+    EXPECT_TRUE(eventually([&] {
+        return printedLine([](const QString &l) { return l.contains(QStringLiteral("王五")); });
+    })) << printed().join('\n').toStdString();
+
+    ASSERT_TRUE(wechat.command(QStringLiteral("move 250 120")));
+    EXPECT_TRUE(eventually([&] { return rect(wechat.window()).x == 250; }));
+    EXPECT_TRUE(eventually([&] { return dockedBeside(wechat.window()); }))
+        << "sidebar at " << rect(sidebar).x << "," << rect(sidebar).y;
+
+    // Saving the shown row writes it back unchanged: the contact was found, not appended.
+    pressSave();
+    EXPECT_TRUE(eventually([&] { return savedWithPanesFrozen(); }));
+    QStringList rows = readWorkbook(workbook);
+    rows.removeLast();
+    EXPECT_EQ(rows, kRowsAsWritten);
+}
+
+TEST_F(ProgramE2E, QqTitleShowsTheContactBeforeDeng)
+{
+    FakeChatProcess qq;
+    ASSERT_TRUE(qq.start({QStringLiteral("张三等3人"),
+                          QStringLiteral("QQ,TXGuiFoundation"),
+                          QRect(100, 50, 700, 600),
+                          {},
+                          {},
+                          {}}))
+        << qq.error().toStdString();
+    startProgram();
+    ASSERT_TRUE(qq.command(QStringLiteral("activate")));
+    EXPECT_TRUE(eventually([&] { return dockedBeside(qq.window(), 0, 6, -8); }));
+    EXPECT_TRUE(eventually(
+        [&] { return printedLine([](const QString &l) { return l == QStringLiteral("张三"); }); }));
+    pressSave();
+    EXPECT_TRUE(eventually([&] { return savedWithPanesFrozen(); }));
+    QStringList rows = readWorkbook(workbook);
+    rows.removeLast();
+    EXPECT_EQ(rows, kRowsAsWritten);
+}
+
+TEST_F(ProgramE2E, AnotherApplicationInFrontHidesTheSidebar)
+{
+    FakeChatProcess qq;
+    ASSERT_TRUE(qq.start({QStringLiteral("李四"),
+                          QStringLiteral("QQ,TXGuiFoundation"),
+                          QRect(100, 50, 700, 600),
+                          {},
+                          {},
+                          {}}));
+    FakeChatProcess editor;
+    ASSERT_TRUE(editor.start({QStringLiteral("记事本"),
+                              QStringLiteral("editor,Editor"),
+                              QRect(900, 300, 400, 300),
+                              {},
+                              {},
+                              {}}));
+    startProgram();
+    ASSERT_TRUE(qq.command(QStringLiteral("activate")));
+    ASSERT_TRUE(eventually([&] { return dockedBeside(qq.window(), 0, 6, -8); }));
+
+    ASSERT_TRUE(editor.command(QStringLiteral("activate")));
+    ASSERT_TRUE(eventually([&] { return desktop.foregroundWindow() == editor.window(); }));
+    // One pass is 0.3 s apart from the next; allow for a loaded machine.
+    EXPECT_TRUE(eventually([&] { return !windowViewable(sidebar); }, 2s));
+
+    ASSERT_TRUE(qq.command(QStringLiteral("activate")));
+    EXPECT_TRUE(eventually([&] { return dockedBeside(qq.window(), 0, 6, -8); }));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s PROGRAM\n", argv[0]);
+        return 2;
+    }
+    programPath = QString::fromLocal8Bit(argv[1]);
+    return RUN_ALL_TESTS();
+}
