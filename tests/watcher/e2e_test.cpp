@@ -76,6 +76,16 @@ QStringList readWorkbook(const QString &path)
     return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+const QStringList kRowsAsWritten{
+    QStringLiteral("微信|姓|电话"), QStringLiteral("张三|张|13800000001"),
+    QStringLiteral("李四|李|13800000002"), QStringLiteral("王五|王|13800000003")};
+
+FakeChatProcess::Options chatWindow(const QString &title, const QString &wmClass,
+                                    QRect rect = QRect(100, 50, 700, 600))
+{
+    return {title, wmClass, rect, {}, {}, {}};
+}
+
 class ProgramE2E : public testing::Test {
 protected:
     void SetUp() override
@@ -142,9 +152,16 @@ protected:
         desktop.mouseButton(platform::MouseButton::Left, true);
         desktop.mouseButton(platform::MouseButton::Left, false);
     }
-    bool savedWithPanesFrozen()
+    // Saving the shown row writes it back unchanged when the contact was found, not appended.
+    // The file holds the panes frozen once the program has saved it.
+    void expectSavedAsWritten()
     {
-        return readWorkbook(workbook).contains(QStringLiteral("frozen B2"));
+        pressSave();
+        ASSERT_TRUE(eventually(
+            [&] { return readWorkbook(workbook).contains(QStringLiteral("frozen B2")); }));
+        QStringList rows = readWorkbook(workbook);
+        rows.removeLast();
+        EXPECT_EQ(rows, kRowsAsWritten);
     }
 
     QTemporaryDir work;
@@ -154,10 +171,6 @@ protected:
     platform::WindowHandle sidebar = 0;
     platform::Desktop &desktop = platform::systemDesktop();
 };
-
-const QStringList kRowsAsWritten{
-    QStringLiteral("微信|姓|电话"), QStringLiteral("张三|张|13800000001"),
-    QStringLiteral("李四|李|13800000002"), QStringLiteral("王五|王|13800000003")};
 
 TEST_F(ProgramE2E, DocksBesideWeChatFollowsItAndShowsTheRecognizedContact)
 {
@@ -182,52 +195,32 @@ TEST_F(ProgramE2E, DocksBesideWeChatFollowsItAndShowsTheRecognizedContact)
     EXPECT_TRUE(eventually([&] { return dockedBeside(wechat.window()); }))
         << "sidebar at " << rect(sidebar).x << "," << rect(sidebar).y;
 
-    // Saving the shown row writes it back unchanged: the contact was found, not appended.
-    pressSave();
-    EXPECT_TRUE(eventually([&] { return savedWithPanesFrozen(); }));
-    QStringList rows = readWorkbook(workbook);
-    rows.removeLast();
-    EXPECT_EQ(rows, kRowsAsWritten);
+    expectSavedAsWritten();
 }
 
 TEST_F(ProgramE2E, QqTitleShowsTheContactBeforeDeng)
 {
     FakeChatProcess qq;
-    ASSERT_TRUE(qq.start({QStringLiteral("张三等3人"),
-                          QStringLiteral("QQ,TXGuiFoundation"),
-                          QRect(100, 50, 700, 600),
-                          {},
-                          {},
-                          {}}))
+    ASSERT_TRUE(
+        qq.start(chatWindow(QStringLiteral("张三等3人"), QStringLiteral("QQ,TXGuiFoundation"),
+                            QRect(100, 50, 700, 600))))
         << qq.error().toStdString();
     startProgram();
     ASSERT_TRUE(qq.command(QStringLiteral("activate")));
     EXPECT_TRUE(eventually([&] { return dockedBeside(qq.window(), 0, 6, -8); }));
     EXPECT_TRUE(eventually(
         [&] { return printedLine([](const QString &l) { return l == QStringLiteral("张三"); }); }));
-    pressSave();
-    EXPECT_TRUE(eventually([&] { return savedWithPanesFrozen(); }));
-    QStringList rows = readWorkbook(workbook);
-    rows.removeLast();
-    EXPECT_EQ(rows, kRowsAsWritten);
+    expectSavedAsWritten();
 }
 
 TEST_F(ProgramE2E, AnotherApplicationInFrontHidesTheSidebar)
 {
     FakeChatProcess qq;
-    ASSERT_TRUE(qq.start({QStringLiteral("李四"),
-                          QStringLiteral("QQ,TXGuiFoundation"),
-                          QRect(100, 50, 700, 600),
-                          {},
-                          {},
-                          {}}));
+    ASSERT_TRUE(qq.start(chatWindow(QStringLiteral("李四"), QStringLiteral("QQ,TXGuiFoundation"),
+                                    QRect(100, 50, 700, 600))));
     FakeChatProcess editor;
-    ASSERT_TRUE(editor.start({QStringLiteral("记事本"),
-                              QStringLiteral("editor,Editor"),
-                              QRect(900, 300, 400, 300),
-                              {},
-                              {},
-                              {}}));
+    ASSERT_TRUE(editor.start(chatWindow(QStringLiteral("记事本"), QStringLiteral("editor,Editor"),
+                                        QRect(900, 300, 400, 300))));
     startProgram();
     ASSERT_TRUE(qq.command(QStringLiteral("activate")));
     ASSERT_TRUE(eventually([&] { return dockedBeside(qq.window(), 0, 6, -8); }));
