@@ -5,6 +5,7 @@
 #include "qjbl.h"
 
 #include <QPushButton>
+#include <QTextCodec>
 #include <QTimer>
 
 using platform::FakeCall;
@@ -36,7 +37,8 @@ protected:
         notes->setItem(0, 1, new QTableWidgetItem("张"));
         notes->setItem(1, 0, new QTableWidgetItem("职位"));
         notes->setItem(1, 1, new QTableWidgetItem("主任"));
-        putFile(phrasePath, "[姓]总\r\n您好![姓][职位]\r\n");
+        putFile(phrasePath, QTextCodec::codecForLocale()->fromUnicode(
+                                QStringLiteral("[姓]总\r\n您好![姓][职位]\r\n")));
         setPrintSink([this](const QString &line) { printed << line; });
     }
     ~SendingTest() override
