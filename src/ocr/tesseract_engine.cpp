@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QStringList>
+#include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
 #include <vector>
 
@@ -59,6 +60,9 @@ std::unique_ptr<TesseractEngine> TesseractEngine::load(const QString &modelDir, 
             return nullptr;
         }
     }
+    // Leptonica reports on standard error what this build lacks (image file libraries it
+    // never needs here); the program's own lines say what matters.
+    setMsgSeverity(L_SEVERITY_NONE);
     auto api = std::make_unique<tesseract::TessBaseAPI>();
     const QByteArray dir = QFileInfo(modelDir).absoluteFilePath().toLocal8Bit();
     if (api->Init(dir.constData(), kLanguages, tesseract::OEM_LSTM_ONLY, nullptr, 0,
