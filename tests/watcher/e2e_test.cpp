@@ -5,7 +5,7 @@
 
 #include "fake_chat_process.h"
 #include "platform/desktop.h"
-#include "x_map_state.h"
+#include "x_probe.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -196,6 +196,14 @@ TEST_F(ProgramE2E, DocksBesideWeChatFollowsItAndShowsTheRecognizedContact)
         << "sidebar at " << rect(sidebar).x << "," << rect(sidebar).y;
 
     expectSavedAsWritten();
+
+    // Closing the sidebar while the watcher reads a new strip ends the program cleanly.
+    ASSERT_TRUE(wechat.command(QStringLiteral("activate")));
+    ASSERT_TRUE(wechat.command(QStringLiteral("name 李四")));
+    requestClose(sidebar);
+    ASSERT_TRUE(program.waitForFinished(10000)) << "still running after the close";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
 }
 
 TEST_F(ProgramE2E, QqTitleShowsTheContactBeforeDeng)

@@ -67,6 +67,16 @@ PixelBuffer filled(int width, int height, std::uint32_t colour)
     return buffer;
 }
 
+// A desktop on which a window can close between two calls of one pass.
+class RacingDesktop : public FakeDesktop {
+public:
+    bool rectGone = false;
+    std::optional<Rect> windowRect(WindowHandle window) override
+    {
+        return rectGone ? std::nullopt : FakeDesktop::windowRect(window);
+    }
+};
+
 class WatcherTest : public testing::Test {
 protected:
     void SetUp() override
@@ -129,7 +139,7 @@ protected:
 
     QTemporaryDir dir;
     QString capturePath;
-    FakeDesktop desktop;
+    RacingDesktop desktop;
     std::shared_ptr<ScriptedEngine> engine = std::make_shared<ScriptedEngine>();
     std::atomic<WindowHandle> mainWindow{platform::kNoWindow};
     std::atomic<WindowHandle> phraseWindow{platform::kNoWindow};
@@ -392,6 +402,21 @@ TEST_F(WatcherTest, UnreadableCaptureFileEndsThePassWithItsError)
     EXPECT_TRUE(printed[0].contains(QStringLiteral("dqyh.png")));
     EXPECT_FALSE(printed[0].contains(QStringLiteral("识图直接报错了")));
     EXPECT_EQ(moves.size(), 2u); // docking went ahead before the capture
+}
+
+TEST_F(WatcherTest, WindowClosingDuringThePassIsPrintedAndEndsIt)
+{
+    const WindowHandle chat = addChat("微信", "WeChatMainWndForPC");
+    desktop.setForeground(chat);
+    desktop.rectGone = true;
+    watcher().runPass();
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_FALSE(printed[0].contains(QStringLiteral("识图直接报错了")));
+    EXPECT_TRUE(moves.empty());
+    EXPECT_TRUE(engine->requests.empty());
+    desktop.rectGone = false;
+    watcher().runPass(); // the next pass goes on as usual
+    EXPECT_EQ(names, std::vector<QString>{QStringLiteral("张三")});
 }
 
 } // namespace

@@ -1,0 +1,10 @@
+#pragma once
+// What the end-to-end tests ask of the X server directly, beside the desktop seam (Xlib's
+// macros stay out of the tests' headers).
+
+#include <cstdint>
+
+// Whether the window is mapped and viewable.
+bool windowViewable(std::uintptr_t window);
+// Asks the window manager to close the window, as its close button would.
+void requestClose(std::uintptr_t window);
