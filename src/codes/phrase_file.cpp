@@ -8,6 +8,7 @@
 namespace {
 const QByteArray utf8Bom("\xEF\xBB\xBF");
 const QString crLf = QStringLiteral("\r\n");
+constexpr int utf8Mib = 106;
 } // namespace
 
 PhraseFileCodec::PhraseFileCodec(QTextCodec *ansi)
@@ -15,10 +16,24 @@ PhraseFileCodec::PhraseFileCodec(QTextCodec *ansi)
 {
 }
 
+QString PhraseFileCodec::text(const QByteArray &bytes) const
+{
+    if (bytes.startsWith(utf8Bom))
+        return QString::fromUtf8(bytes.mid(utf8Bom.size()));
+    // Notepad saves UTF-8 without a mark by default. Such a file read in a double-byte code
+    // page would come out garbled and be written back garbled at the next edit; text in
+    // such a code page is practically never valid UTF-8 once it holds a few characters.
+    QTextCodec::ConverterState state;
+    const QString utf8 =
+        QTextCodec::codecForMib(utf8Mib)->toUnicode(bytes.constData(), bytes.size(), &state);
+    if (state.invalidChars == 0 && state.remainingChars == 0)
+        return utf8;
+    return ansi_->toUnicode(bytes);
+}
+
 QStringList PhraseFileCodec::decode(const QByteArray &bytes) const
 {
-    QString text = bytes.startsWith(utf8Bom) ? QString::fromUtf8(bytes.mid(utf8Bom.size()))
-                                             : ansi_->toUnicode(bytes);
+    QString text = this->text(bytes);
     text.replace(crLf, QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return text.split(QLatin1Char('\n'));
 }

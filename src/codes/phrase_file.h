@@ -2,6 +2,7 @@
 // The phrase file: one phrase per line, CR LF between lines, in the system's ANSI code page.
 // A phrase holding a character the code page lacks is never dropped: the whole file is then
 // written as UTF-8 with a byte-order mark, which reading recognizes (as Notepad does).
+// Reading also takes UTF-8 without the mark, as Notepad writes it.
 
 #include <QString>
 #include <QStringList>
@@ -16,8 +17,10 @@ public:
     // the ANSI code page on Windows, the locale's encoding elsewhere).
     explicit PhraseFileCodec(QTextCodec *ansi = nullptr);
 
-    // Phrases of a file's bytes. LF, CR LF and CR each end a line; an empty file holds one
-    // empty phrase and a file ending in a line end holds an empty last phrase.
+    // Phrases of a file's bytes: UTF-8 after a byte-order mark or when the bytes are valid
+    // UTF-8 (a file saved by Notepad), otherwise the code page. LF, CR LF and CR each end a line;
+    // an empty file holds one empty phrase and a file ending in a line end holds an empty last
+    // phrase.
     QStringList decode(const QByteArray &bytes) const;
     // The bytes for a file text: the code page when every character fits, else UTF-8 + BOM.
     QByteArray encode(const QString &text) const;
@@ -27,6 +30,8 @@ public:
     static QString joinRows(const QVector<std::optional<QString>> &rows);
 
 private:
+    QString text(const QByteArray &bytes) const;
+
     QTextCodec *ansi_;
 };
 

@@ -79,6 +79,24 @@ TEST(PhraseFileCodec, FallsBackToUtf8WithBomForCharactersGbkLacks)
     EXPECT_EQ(codec.decode(bytes), (QStringList{"张三", "笑😀 한국 ǹ"}));
 }
 
+TEST(PhraseFileCodec, ReadsUtf8WithoutBomAsNotepadSavesItAndStillReadsGbk)
+{
+    const PhraseFileCodec codec(gbk());
+    const QStringList samples = {
+        "您好![姓][职位],早上好,这边查看到您的电话号码为:[电话]!",
+        "在吗",
+        "好的,收到",
+        "例如:您好!/微笑,张三同志!",
+        "谢谢您的耐心等待,我们会尽快处理。",
+        "价格100元,运费另计",
+    };
+    for (const QString &phrase : samples) {
+        EXPECT_EQ(codec.decode(phrase.toUtf8()), QStringList{phrase}) << phrase.toStdString();
+        EXPECT_EQ(codec.decode(gbk()->fromUnicode(phrase)), QStringList{phrase})
+            << phrase.toStdString();
+    }
+}
+
 class FilesInTempDir : public testing::Test {
 protected:
     QString pathOf(const QString &name) const { return dir.filePath(name); }
