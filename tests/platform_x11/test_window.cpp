@@ -4,6 +4,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 #include <thread>
@@ -85,13 +86,34 @@ TestWindow::TestWindow(const TestWindowSpec &spec) : spec_(spec)
 
 TestWindow::~TestWindow()
 {
+    destroy();
     XCloseDisplay(display_);
 }
 
+// Waits until the window manager has dropped the window from its client list: a window
+// of the next test may get the same id, and must not meet the old one's leftovers.
 void TestWindow::destroy()
 {
+    if (!window_)
+        return;
     XDestroyWindow(display_, window_);
     XSync(display_, False);
+    const Window gone = window_;
+    window_ = 0;
+    const Atom clients = XInternAtom(display_, "_NET_CLIENT_LIST", False);
+    eventually([&] {
+        Atom type;
+        int format;
+        unsigned long count = 0, after;
+        unsigned char *data = nullptr;
+        XGetWindowProperty(display_, DefaultRootWindow(display_), clients, 0, 1024, False,
+                           XA_WINDOW, &type, &format, &count, &after, &data);
+        const long *ids = reinterpret_cast<const long *>(data);
+        const bool listed = data && std::find(ids, ids + count, long(gone)) != ids + count;
+        if (data)
+            XFree(data);
+        return !listed;
+    });
 }
 
 bool TestWindow::viewable()

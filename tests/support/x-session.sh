@@ -26,10 +26,12 @@ fi
 export DISPLAY=":$(head -n1 "$work/display")"
 unset QT_QPA_PLATFORM
 
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
+# openbox runs the --startup command once it manages windows; _NET_SUPPORTING_WM_CHECK
+# appears earlier, and a window mapped in between may never be framed.
+openbox --sm-disable --startup "touch $work/wm-ready" >"$work/openbox.log" 2>&1 &
 wm=$!
 for _ in $(seq 200); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    [ -e "$work/wm-ready" ] && break
     sleep 0.05
 done
 
