@@ -30,14 +30,15 @@ protected:
     }
     ~PhraseWindowTest() override { QDir::setCurrent(original); }
 
-    std::unique_ptr<Init_ui_kjy> open(QTextCodec *codec = nullptr)
+    std::unique_ptr<Init_ui_kjy> open(QTextCodec *codec = nullptr,
+                                      Pause pause = pauseKeepingEventsFlowing)
     {
         auto frame = std::make_unique<QFrame>();
         auto form = std::make_unique<Ui_Form>();
         form->setupUi(frame.get());
-        auto controller = std::make_unique<Init_ui_kjy>(
-            std::move(frame), std::move(form), &mainWindow, &ui_main,
-            PhraseWindowServices{desktop, pauseKeepingEventsFlowing, codec});
+        auto controller =
+            std::make_unique<Init_ui_kjy>(std::move(frame), std::move(form), &mainWindow, &ui_main,
+                                          PhraseWindowServices{desktop, std::move(pause), codec});
         controller->window->show();
         return controller;
     }

@@ -159,6 +159,25 @@ TEST_F(SendingTest, WaitsForTheUserToLetGoOfModifiersBeforePasting)
     EXPECT_EQ(notice(*kjy), "");
 }
 
+TEST_F(SendingTest, NoSendKeyWhenTheChatLeftTheFrontAfterThePaste)
+{
+    const platform::WindowHandle other = desktop.addWindow("记事本", "Notepad", {0, 0, 300, 200});
+    // The user switches windows during the pause between the paste and the send key.
+    auto kjy = open(nullptr, [&](std::chrono::milliseconds duration) {
+        if (duration == milliseconds(100))
+            desktop.setForeground(other);
+        pauseKeepingEventsFlowing(duration);
+    });
+    kjy->ui->cb_enter->click();
+    desktop.clearEvents();
+
+    pressSend(*kjy, 0);
+
+    EXPECT_EQ(desktop.eventLines(keys),
+              (std::vector<std::string>{"key down 17", "key down 86", "key up 86", "key up 17"}));
+    EXPECT_TRUE(notice(*kjy).startsWith("已粘贴,没有发送")) << notice(*kjy).toStdString();
+}
+
 TEST_F(SendingTest, RowsWithoutPhraseTextSendAsTheyStand)
 {
     auto kjy = open();
