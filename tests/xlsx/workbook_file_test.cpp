@@ -7,7 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -133,4 +137,76 @@ TEST_F(WorkbookFile, AnUnreadableFileIsMovedAsideNeverOverwritten)
     EXPECT_TRUE(book.getLabel().isEmpty());
     book.save();
     EXPECT_TRUE(QFile::exists(path()));
+}
+
+TEST_F(WorkbookFile, AnUnreadableFileThatCannotBeMovedIsNeverSavedOver)
+{
+    // A name so long that the moved-aside name exceeds what the file system allows.
+    const QString name = "datas/" + QString(230, QChar('k')) + ".xlsx";
+    QDir().mkpath(dir.filePath("datas"));
+    writeFile(path(name), "garbage");
+    setPrintSink([](const QString &) {});
+    KeHuGuanLi book(path(name));
+    EXPECT_FALSE(book.openNotice().isEmpty());
+    book.ws.appendRow({"x"});
+    EXPECT_THROW(book.save(), KeHuGuanLi::SaveFailed);
+    EXPECT_EQ(readFile(path(name)), "garbage");
+}
+
+#ifndef _WIN32 // the size limit stands in for a full disk
+TEST_F(WorkbookFile, AFullDiskLeavesTheOldFile)
+{
+    {
+        KeHuGuanLi book(path());
+        book.ws.appendRow({"微信"});
+        book.save();
+    }
+    const std::string before = readFile(path());
+    KeHuGuanLi book(path());
+    for (int i = 0; i < 2000; ++i)
+        book.ws.appendRow({"contact " + std::to_string(i), std::string(200, 'n')});
+    // Writes beyond this size fail as they do on a full disk.
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 20000;
+    setrlimit(RLIMIT_FSIZE, &small);
+    EXPECT_THROW(book.save(), KeHuGuanLi::SaveFailed);
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_EQ(readFile(path()), before);
+    EXPECT_EQ(QDir(dir.filePath("datas")).entryList(QDir::Files).size(), 1)
+        << "a temporary file was left";
+}
+#endif
+
+TEST_F(WorkbookFile, NoticesAndReloadsWhatAnotherProgramSaved)
+{
+    KeHuGuanLi book(path());
+    book.ws.appendRow({"微信", "姓"});
+    book.save();
+    EXPECT_FALSE(book.changedOnDisk());
+
+    // Another program writes the file (same size, so only the content tells).
+    {
+        KeHuGuanLi other(path());
+        other.ws.setCell("B1", "名");
+        other.save();
+    }
+    EXPECT_TRUE(book.changedOnDisk());
+    xlsx::Worksheet *sheet = &book.ws;
+    book.reload();
+    EXPECT_EQ(&book.ws, sheet);
+    EXPECT_EQ(book.getLabel(), (QStringList{"微信", "名"}));
+    EXPECT_FALSE(book.changedOnDisk());
+
+    // Touching the file without changing it is no change.
+    const std::string bytes = readFile(path());
+    writeFile(path(), bytes);
+    EXPECT_FALSE(book.changedOnDisk());
+
+    writeFile(path(), "damaged");
+    EXPECT_TRUE(book.changedOnDisk());
+    EXPECT_THROW(book.reload(), KeHuGuanLi::SaveFailed);
+    EXPECT_EQ(book.getLabel(), (QStringList{"微信", "名"})) << "a failed reload keeps the workbook";
 }
