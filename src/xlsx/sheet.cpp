@@ -1,5 +1,6 @@
 #include "xlsx/sheet.h"
 
+#include "xlsx/formula_shift.h"
 #include "xlsx/number_format.h"
 #include "xlsx/sheet_head.h"
 #include "xlsx/string_item.h"
@@ -144,9 +145,17 @@ void Sheet::parseCell(XmlScanner &scanner, Row &row, int &lastColumn)
             break;
         if (token == XmlScanner::Token::Start && scanner.depth() == 5) {
             const auto name = scanner.localName();
-            if (name == "f")
+            if (name == "f") {
                 cell.flags |= kHasFormula;
-            else if (name == "v")
+                std::string_view kind, group, ignored;
+                std::uint32_t si;
+                if (scanner.attribute("t", kind) && kind == "shared" &&
+                    scanner.attribute("si", group) && parseNumber(group, si)) {
+                    sharedGroups_[si].push_back(key(row.number, column));
+                    if (scanner.attribute("ref", ignored))
+                        sharedMasters_[key(row.number, column)] = si;
+                }
+            } else if (name == "v")
                 valueBegin = std::uint32_t(scanner.end());
             else if (name == "is")
                 inlineBegin = std::uint32_t(scanner.end());
@@ -335,8 +344,17 @@ void Sheet::setCell(const std::string &a1, const std::string &text)
         it = cells.insert(it, Cell());
         it->column = std::uint16_t(ref->column);
     }
-    if (it->flags & kHasFormula)
+    if (it->flags & kHasFormula) {
         replacedFormulas_.push_back(a1);
+        const auto master = sharedMasters_.find(key(ref->row, ref->column));
+        if (master != sharedMasters_.end()) {
+            const std::uint32_t group = master->second;
+            sharedMasters_.erase(master);
+            it->flags = kSet; // so the hand-over skips this cell
+            handOverSharedFormula(group, key(ref->row, ref->column));
+            return setCell(a1, text);
+        }
+    }
     if (it->type == Type::NewText) {
         texts_[it->index] = text;
     } else {
@@ -346,6 +364,100 @@ void Sheet::setCell(const std::string &a1, const std::string &text)
     }
     it->flags = kSet;
     noteCell(ref->row, ref->column);
+}
+
+Sheet::Cell *Sheet::findCell(int row, int column)
+{
+    const Row *r = findRow(row);
+    if (!r)
+        return nullptr;
+    std::size_t count;
+    Cell *cells = const_cast<Cell *>(cellsOf(*r, count));
+    Cell *found = std::lower_bound(cells, cells + count, column,
+                                   [](const Cell &c, int col) { return c.column < col; });
+    return found != cells + count && found->column == column ? found : nullptr;
+}
+
+namespace {
+
+// The <f> element of a cell's XML: where it lies and its formula text.
+struct FormulaElement {
+    std::size_t begin = 0, end = 0;
+    std::string text;
+};
+
+FormulaElement formulaIn(std::string_view cellXml)
+{
+    FormulaElement f;
+    XmlScanner scanner(cellXml, true);
+    bool inside = false;
+    for (auto token = scanner.next(); token != XmlScanner::Token::Eof; token = scanner.next()) {
+        if (token == XmlScanner::Token::Start && scanner.depth() == 2 &&
+            scanner.localName() == "f") {
+            f.begin = scanner.begin();
+            inside = true;
+        } else if (token == XmlScanner::Token::Text && inside) {
+            scanner.appendText(f.text);
+        } else if (token == XmlScanner::Token::End && scanner.depth() == 1 &&
+                   scanner.localName() == "f") {
+            f.end = scanner.end();
+            inside = false;
+        }
+    }
+    return f;
+}
+
+} // namespace
+
+// The cell that holds a shared formula's text is being overwritten: the next cell of the group
+// takes the formula over, moved to its place, so the others still have a formula to share.
+void Sheet::handOverSharedFormula(std::uint32_t group, std::uint64_t master)
+{
+    const auto unpack = [](std::uint64_t k) {
+        return std::pair<int, int>(int(k >> 16), int(k & 0xFFFF));
+    };
+    const Cell *old = findCell(unpack(master).first, unpack(master).second);
+    std::vector<std::uint64_t> rest;
+    for (const std::uint64_t member : sharedGroups_[group]) {
+        const Cell *c = findCell(unpack(member).first, unpack(member).second);
+        if (member != master && c && (c->flags & kHasFormula) && !(c->flags & kSet))
+            rest.push_back(member);
+    }
+    if (!old || rest.empty())
+        return;
+    std::sort(rest.begin(), rest.end());
+    const auto [row, column] = unpack(rest.front());
+    const auto [oldRow, oldColumn] = unpack(master);
+    int top = row, bottom = row, left = column, right = column;
+    for (const std::uint64_t member : rest) {
+        const auto [r, c] = unpack(member);
+        top = std::min(top, r), bottom = std::max(bottom, r), left = std::min(left, c),
+        right = std::max(right, c);
+    }
+    const auto earlier = rewrittenCells_.find(master); // it took the formula over itself
+    const FormulaElement from =
+        formulaIn(earlier != rewrittenCells_.end()
+                      ? std::string_view(earlier->second)
+                      : std::string_view(xml_).substr(old->rawBegin, old->rawEnd - old->rawBegin));
+    editableCells(row); // the row is written anew
+    const Cell *heir = findCell(row, column);
+    const std::string_view heirXml =
+        std::string_view(xml_).substr(heir->rawBegin, heir->rawEnd - heir->rawBegin);
+    const FormulaElement to = formulaIn(heirXml);
+    std::string range = columnName(left) + std::to_string(top);
+    if (bottom != top || right != left)
+        range += ":" + columnName(right) + std::to_string(bottom);
+    std::string cellXml(heirXml.substr(0, to.begin));
+    if (!(heir->flags & kHasRef)) // every written cell names itself
+        cellXml.insert(1 + prefix_.size() + 1,
+                       " r=\"" + columnName(column) + std::to_string(row) + '"');
+    cellXml += '<' + prefix_ + "f t=\"shared\" ref=\"" + range + "\" si=\"" +
+               std::to_string(group) + "\">";
+    appendEscapedText(cellXml, shiftFormula(from.text, row - oldRow, column - oldColumn), false);
+    cellXml += "</" + prefix_ + "f>";
+    cellXml += heirXml.substr(to.end);
+    rewrittenCells_[rest.front()] = std::move(cellXml);
+    sharedMasters_[rest.front()] = group;
 }
 
 int Sheet::appendRow(const std::vector<std::string> &texts)
@@ -417,6 +529,11 @@ void Sheet::renderRow(const Row &row, std::string &out) const
         const Cell &c = cells[i];
         const std::string ref = columnName(c.column) + std::to_string(row.number);
         if (!(c.flags & kSet)) {
+            const auto rewritten = rewrittenCells_.find(key(row.number, c.column));
+            if (rewritten != rewrittenCells_.end()) {
+                out += rewritten->second;
+                continue;
+            }
             std::string_view raw(xml_.data() + c.rawBegin, c.rawEnd - c.rawBegin);
             if (!(c.flags & kHasRef)) {
                 const std::size_t nameEnd = 1 + prefix_.size() + 1; // "<" prefix "c"

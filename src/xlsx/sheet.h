@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,12 @@ private:
     std::string renderHead() const;
     std::string dimensionRef() const;
     void noteCell(int row, int column);
+    Cell *findCell(int row, int column);
+    void handOverSharedFormula(std::uint32_t group, std::uint64_t master);
+    static std::uint64_t key(int row, int column)
+    {
+        return std::uint64_t(row) << 16 | std::uint64_t(column);
+    }
 
     std::string xml_;
     SheetContext context_;
@@ -98,6 +105,10 @@ private:
     std::vector<std::vector<Cell>> overlays_;
     std::vector<std::string> texts_;
     std::vector<std::string> replacedFormulas_;
+    // Shared formulas: the cells of each group, and which cell holds each group's formula.
+    std::map<std::uint32_t, std::vector<std::uint64_t>> sharedGroups_;
+    std::map<std::uint64_t, std::uint32_t> sharedMasters_;
+    std::map<std::uint64_t, std::string> rewrittenCells_; // cell XML that replaces the original
     std::string prefix_; // namespace prefix of the sheet's elements ("" or "x:")
     std::string rootName_, sheetDataName_;
     std::uint32_t sheetDataBegin_ = 0, sheetDataOpenEnd_ = 0, sheetDataCloseBegin_ = 0,

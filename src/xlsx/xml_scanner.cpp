@@ -177,7 +177,7 @@ std::string decodeCellEscapes(std::string_view text)
     return out;
 }
 
-void appendEscapedText(std::string &out, std::string_view text)
+void appendEscapedText(std::string &out, std::string_view text, bool cellEscapes)
 {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const unsigned char c = text[i];
@@ -195,7 +195,7 @@ void appendEscapedText(std::string &out, std::string_view text)
             out += "&quot;";
             break;
         case '_':
-            if (cellEscapeAt(text, i) >= 0)
+            if (cellEscapes && cellEscapeAt(text, i) >= 0)
                 appendCellEscape(out, '_');
             else
                 out += '_';

@@ -82,8 +82,9 @@ std::string decodeEntities(std::string_view raw);
 std::string decodeCellEscapes(std::string_view text);
 
 // Text ready for element content or a quoted attribute: markup characters as entities, and
-// characters XML cannot hold (and a literal "_xHHHH_") as spreadsheet escapes.
-void appendEscapedText(std::string &out, std::string_view text);
+// characters XML cannot hold (and a literal "_xHHHH_") as spreadsheet escapes. Formulas take
+// no spreadsheet escapes.
+void appendEscapedText(std::string &out, std::string_view text, bool cellEscapes = true);
 
 std::string_view localPart(std::string_view qualifiedName);
 

@@ -185,3 +185,32 @@ TEST(Writing, ReplacedFormulasLeaveTheCalculationChain)
     EXPECT_FALSE(contains(zip.read("[Content_Types].xml"), "calcChain"));
     EXPECT_NO_THROW(xlsx::Workbook::open(saved));
 }
+
+TEST(Writing, ASharedFormulaPassesToTheNextCellWhenItsHolderIsOverwritten)
+{
+    Parts p;
+    p.sheetData = "<row r=\"2\"><c r=\"C2\"><f t=\"shared\" ref=\"C2:C4\" "
+                  "si=\"0\">A2*2+$B$1&amp;\"A2\"</f><v>1</v></c></row>"
+                  "<row r=\"3\"><c r=\"C3\"><f t=\"shared\" si=\"0\"/><v>2</v></c></row>"
+                  "<row r=\"4\"><c r=\"C4\"><f t=\"shared\" si=\"0\"/><v>3</v></c></row>";
+    auto wb = xlsx::Workbook::open(buildWorkbook(p));
+    wb->activeSheet().setCell("C2", "text");
+    std::string xml = savedSheet(*wb);
+    EXPECT_TRUE(contains(
+        xml, "<c r=\"C3\"><f t=\"shared\" ref=\"C3:C4\" si=\"0\">A3*2+$B$1&amp;&quot;A2&quot;</f>"
+             "<v>2</v></c>"))
+        << xml;
+    EXPECT_TRUE(
+        contains(xml, "<row r=\"4\"><c r=\"C4\"><f t=\"shared\" si=\"0\"/><v>3</v></c></row>"))
+        << xml;
+    EXPECT_EQ(wb->activeSheet().cell(3, 3).displayText(), "2");
+
+    // And on again when the new holder goes too; the last cell of a group just ends it.
+    wb->activeSheet().setCell("C3", "more");
+    xml = savedSheet(*wb);
+    EXPECT_TRUE(contains(
+        xml, "<c r=\"C4\"><f t=\"shared\" ref=\"C4\" si=\"0\">A4*2+$B$1&amp;&quot;A2&quot;</f>"))
+        << xml;
+    wb->activeSheet().setCell("C4", "last");
+    EXPECT_FALSE(contains(savedSheet(*wb), "<f"));
+}
