@@ -1,5 +1,6 @@
 #include "xlsx/workbook.h"
 
+#include "xlsx/new_workbook.h"
 #include "xlsx/number_format.h"
 #include "xlsx/string_item.h"
 #include "xlsx/xml_parts.h"
@@ -11,9 +12,6 @@
 namespace xlsx {
 
 namespace {
-
-const char kMainNs[] = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-const char kRelNs[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
 bool endsWith(std::string_view s, std::string_view suffix)
 {
@@ -196,75 +194,7 @@ void Workbook::load()
 
 std::unique_ptr<Workbook> Workbook::create()
 {
-    const std::string decl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
-    const std::string ct = "application/vnd.openxmlformats-";
-    const std::string rel = std::string(kRelNs) + "/";
-    const std::vector<std::pair<std::string, std::string>> parts = {
-        {"[Content_Types].xml",
-         decl +
-             "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-             "<Default Extension=\"rels\" ContentType=\"" +
-             ct +
-             "package.relationships+xml\"/>"
-             "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-             "<Override PartName=\"/xl/workbook.xml\" ContentType=\"" +
-             ct +
-             "officedocument.spreadsheetml.sheet.main+xml\"/>"
-             "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"" +
-             ct +
-             "officedocument.spreadsheetml.worksheet+xml\"/>"
-             "<Override PartName=\"/xl/styles.xml\" ContentType=\"" +
-             ct + "officedocument.spreadsheetml.styles+xml\"/></Types>"},
-        {"_rels/.rels",
-         decl +
-             "<Relationships "
-             "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-             "<Relationship Id=\"rId1\" Type=\"" +
-             rel +
-             "officeDocument\" Target=\"xl/workbook.xml\"/>"
-             "</Relationships>"},
-        {"xl/workbook.xml",
-         decl + "<workbook xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs +
-             "\">"
-             "<bookViews><workbookView activeTab=\"0\"/></bookViews>"
-             "<sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
-        {"xl/_rels/workbook.xml.rels",
-         decl +
-             "<Relationships "
-             "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-             "<Relationship Id=\"rId1\" Type=\"" +
-             rel +
-             "worksheet\" Target=\"worksheets/sheet1.xml\"/>"
-             "<Relationship Id=\"rId2\" Type=\"" +
-             rel +
-             "styles\" Target=\"styles.xml\"/>"
-             "</Relationships>"},
-        {"xl/styles.xml",
-         decl + "<styleSheet xmlns=\"" + kMainNs +
-             "\">"
-             "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/><family "
-             "val=\"2\"/></font></fonts>"
-             "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
-             "<fill><patternFill patternType=\"gray125\"/></fill></fills>"
-             "<borders "
-             "count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
-             "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" "
-             "borderId=\"0\"/></cellStyleXfs>"
-             "<cellXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" "
-             "xfId=\"0\"/></cellXfs>"
-             "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" "
-             "builtinId=\"0\"/></cellStyles>"
-             "</styleSheet>"},
-        {"xl/worksheets/sheet1.xml",
-         decl + "<worksheet xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs +
-             "\"><dimension ref=\"A1\"/>"
-             "<sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\"/></sheetViews>"
-             "<sheetFormatPr defaultRowHeight=\"15\"/><sheetData/>"
-             "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
-             "footer=\"0.3\"/>"
-             "</worksheet>"},
-    };
-    return open(buildPackage(parts));
+    return open(buildNewWorkbook({}));
 }
 
 void Workbook::dropCalculationEntries(PackageChanges &changes,

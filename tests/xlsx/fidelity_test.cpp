@@ -134,7 +134,7 @@ TEST_P(Fidelity, LibreOfficeReadsTheSavedWorkbook)
     run("/usr/bin/soffice",
         {"--headless", "-env:UserInstallation=file://" + dir.filePath("lo-profile"), "--convert-to",
          "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir", dir.path(), path});
-    const QString csv = QString::fromStdString(readFile(dir.filePath("datas/../客户信息.csv")));
+    const QString csv = QString::fromStdString(readFile(dir.filePath("客户信息.csv")));
     EXPECT_TRUE(csv.contains("wx_zhang,王,三,,经理,1383838438")) << csv.toStdString();
     EXPECT_TRUE(csv.contains("wx_new,a&b<c>,,,=1+1")) << csv.toStdString();
 }
@@ -144,3 +144,33 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) {
         return std::string(info.param).substr(0, std::string(info.param).find('.'));
     });
+
+// A workbook this program starts opens in both producers as it was written.
+TEST(NewWorkbook, OpenpyxlAndLibreOfficeReadIt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("datas/客户信息.xlsx");
+    {
+        KeHuGuanLi book(path);
+        book.ws.appendRow({"微信", "姓", "", "备注"});
+        book.ws.appendRow({"wx1", "张", "", "line\nbreak & <tag>"});
+        book.save();
+    }
+    const char *check = R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+assert ws.freeze_panes == "B2", ws.freeze_panes
+assert [c.value for c in ws[1]] == ["微信", "姓", "", "备注"], [c.value for c in ws[1]]
+assert ws["D2"].value == "line\nbreak & <tag>", ws["D2"].value
+print("ok")
+)";
+    EXPECT_EQ(run("/usr/bin/python3", {"-c", check, path}).trimmed(), "ok");
+    if (!QFile::exists("/usr/bin/soffice"))
+        GTEST_SKIP() << "LibreOffice is not installed";
+    run("/usr/bin/soffice",
+        {"--headless", "-env:UserInstallation=file://" + dir.filePath("lo-profile"), "--convert-to",
+         "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir", dir.path(), path});
+    const QString csv = QString::fromStdString(readFile(dir.filePath("客户信息.csv")));
+    EXPECT_TRUE(csv.startsWith("微信,姓,,备注")) << csv.toStdString();
+    EXPECT_TRUE(csv.contains("wx1,张,,\"line\nbreak & <tag>\"")) << csv.toStdString();
+}
