@@ -3,7 +3,8 @@
 //   tests/support/x-session.sh build/bench/bench_watch
 // Prints:
 //   pass_cpu_us       CPU time of one pass with a WeChat window in front whose strip stands
-//   idle_cpu_percent  the program's CPU, in percent of one core, at the real 0.3 s period
+//   idle_cpu_percent  the watcher's process CPU, in percent of one core, at the real 0.3 s period
+//   program_idle_cpu_percent  the same for build/customer-notes itself, when it is built
 //   switch_p50_ms     from bringing a WeChat window with a new contact to the front until
 //   switch_p95_ms     the contact's name is handed on (local recognizer)
 
@@ -15,7 +16,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QMainWindow>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -101,6 +105,53 @@ double percentile(std::vector<double> values, double p)
     return values[index];
 }
 
+// CPU time of every thread of a process, from the scheduler's nanosecond counters.
+double processCpuSeconds(qint64 pid)
+{
+    double total = 0;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(task + QStringLiteral("/schedstat")));
+        if (stat.open(QIODevice::ReadOnly))
+            total += stat.readAll().split(' ').value(0).toDouble() / 1e9;
+    }
+    return total;
+}
+
+// The real program beside the WeChat window whose strip stands still, in percent of one core.
+std::optional<double> programIdlePercent(platform::Desktop &desktop, FakeChatProcess &wechat,
+                                         const QString &workDir)
+{
+    const QString program = QCoreApplication::applicationDirPath() + "/../customer-notes";
+    if (!QFileInfo(program).isExecutable())
+        return std::nullopt;
+    QProcess notes;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CN_OCR_ENGINE"), QStringLiteral("local"));
+    env.insert(QStringLiteral("HOME"), workDir);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), workDir + QStringLiteral("/config"));
+    notes.setProcessEnvironment(env);
+    notes.setWorkingDirectory(workDir);
+    notes.setStandardOutputFile(QProcess::nullDevice());
+    notes.setStandardErrorFile(QProcess::nullDevice());
+    notes.start(program, QStringList());
+    if (!notes.waitForStarted(10000))
+        return std::nullopt;
+    serveEventsFor(2s); // start-up: the sidebar shows and takes the front
+    desktop.bringToFront(wechat.window());
+    serveEventsFor(2s); // the model's loading and the one recognition
+    if (desktop.foregroundWindow() != wechat.window())
+        return std::nullopt;
+    const double before = processCpuSeconds(notes.processId());
+    const auto wallBefore = steady_clock::now();
+    serveEventsFor(20s);
+    const double cpu = processCpuSeconds(notes.processId()) - before;
+    const double wall = duration<double>(steady_clock::now() - wallBefore).count();
+    notes.terminate();
+    notes.waitForFinished(5000);
+    return 100.0 * cpu / wall;
+}
+
 int fail(const QString &why)
 {
     std::fprintf(stderr, "bench_watch: %s\n", why.toUtf8().constData());
@@ -164,7 +215,10 @@ int main(int argc, char *argv[])
                         sidebar.setGeometry(x + w, y, sidebar.width(), h - 30);
                 });
             },
-            [&names](const QString &name) { names.add(name); }};
+            // Timed when the GUI thread receives it, as showContact would.
+            [&names, &sidebar](const QString &name) {
+                QMetaObject::invokeMethod(&sidebar, [&names, name] { names.add(name); });
+            }};
         auto watcher = std::make_shared<ForegroundWatcher>(desktop, engine, mainWindow,
                                                            phraseWindow, capturePath, outputs);
         watcher->begin();
@@ -197,6 +251,10 @@ int main(int argc, char *argv[])
         const double wall = duration<double>(steady_clock::now() - wallBefore).count();
         thread.stop();
         std::printf("idle_cpu_percent %.3f\n", 100.0 * cpu / wall);
+        std::fflush(stdout);
+    }
+    if (const auto percent = programIdlePercent(desktop, wechat, dir.path())) {
+        std::printf("program_idle_cpu_percent %.3f\n", *percent);
         std::fflush(stdout);
     }
 
