@@ -95,6 +95,24 @@ TEST_F(X11QtWindows, HidingAndShowingFromAnotherThreadIsUndoneCleanly)
     }));
 }
 
+TEST_F(X11QtWindows, ShowingBesideTheChatWindowLeavesItInFront)
+{
+    TestWindowSpec spec;
+    spec.title = "微信";
+    spec.className = "WeChatMainWndForPC";
+    TestWindow chat(spec);
+    ASSERT_TRUE(chat.waitManaged());
+    ASSERT_TRUE(onOtherThread([&] { return desktop.hideWindow(handle); }));
+    ASSERT_TRUE(desktop.bringToFront(chat.handle()));
+
+    ASSERT_TRUE(onOtherThread([&] { return desktop.showWindow(handle); }));
+    ASSERT_TRUE(eventuallyServing([&] { return widget.windowHandle()->isExposed(); }));
+    // Give the window manager time to (wrongly) hand the focus over before looking.
+    QTest::qWait(200);
+    EXPECT_EQ(desktop.foregroundWindow(), chat.handle());
+    EXPECT_NE(QApplication::activeWindow(), &widget);
+}
+
 TEST_F(X11QtWindows, TopmostPlacementAgreesWithTheToolkitsFrameGeometry)
 {
     const Rect outer{820, 120, 300, 520};

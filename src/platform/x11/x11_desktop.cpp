@@ -197,8 +197,10 @@ namespace platform {
 
 Desktop &systemDesktop()
 {
-    static x11::X11Desktop desktop;
-    return desktop;
+    // Never destroyed: the watcher thread is never joined and may still be inside a call
+    // while the process exits.
+    static x11::X11Desktop *desktop = new x11::X11Desktop;
+    return *desktop;
 }
 
 } // namespace platform

@@ -172,6 +172,15 @@ Status XWindows::show(Window window)
     }
     if (before.outer)
         placeForFraming(window, *before.outer, before.extents);
+    // A user time of 0 asks the window manager not to focus the window on mapping: the
+    // program's windows appear beside the chat window without taking its keyboard.
+    Window timeWindow = window;
+    if (auto t = x_.longs(window, x_.atom("_NET_WM_USER_TIME_WINDOW"), XA_WINDOW);
+        t && !t->empty() && (*t)[0] != 0)
+        timeWindow = Window((*t)[0]);
+    const long zero = 0;
+    XChangeProperty(x_.display(), timeWindow, x_.atom("_NET_WM_USER_TIME"), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char *>(&zero), 1);
     XMapWindow(x_.display(), window);
     if (x_.syncAndTakeError())
         return Status::failure("the window could not be shown");
