@@ -86,7 +86,8 @@ public:
     virtual std::optional<PixelBuffer> captureClientRegion(WindowHandle window,
                                                            const Rect &region) = 0;
 
-    // Clipboard.
+    // Clipboard. Each call opens and closes the clipboard itself, also when it fails, so
+    // the clipboard is never left open for other programs.
     virtual Status setClipboardText(const std::string &utf8) = 0;
     // The clipboard's text as the ANSI code page's bytes, decoded (GBK on code page 936).
     virtual std::optional<std::string> clipboardText() = 0;

@@ -133,7 +133,7 @@ TEST(MouseAndKey, WindowToFrontAndItsRefusal)
     EXPECT_THROW(r.helper.set_window_foregGroun(kNoWindow), InputError);
 }
 
-TEST(MouseAndKey, RefusedInputStopsTheSequenceAndReleasesNothingHeld)
+TEST(MouseAndKey, RefusedInputStopsTheSequenceAndLeavesNoKeyHeld)
 {
     Recorded r;
     r.desktop.setInputFails(true);
@@ -142,6 +142,13 @@ TEST(MouseAndKey, RefusedInputStopsTheSequenceAndReleasesNothingHeld)
     EXPECT_FALSE(r.desktop.modifiersHeld());
     EXPECT_THROW(r.helper.mouse_left_click(1, 2), InputError);
     EXPECT_THROW(r.helper.key_input("a"), InputError);
+
+    // The main key fails after the modifier went down: the modifier is released.
+    Recorded half;
+    half.desktop.setKeyFails(86);
+    EXPECT_THROW(half.helper.key_even_zuhe(86, 17), InputError);
+    EXPECT_EQ(half.lines(), (Lines{"key down 17", "key down 86 failed", "key up 17"}));
+    EXPECT_FALSE(half.desktop.modifiersHeld());
 }
 
 TEST(MouseAndKey, TypesTextCharacterByCharacter)

@@ -177,6 +177,10 @@ TEST_F(X11Windows, HiddenOrVanishedWindowsReportFailure)
     EXPECT_FALSE(desktop.bringToFront(handle));
     EXPECT_FALSE(desktop.captureClientRegion(handle, {0, 0, 5, 5}));
     EXPECT_FALSE(desktop.bringToFront(kNoWindow));
-    // The connection still works after the errors.
+    // The errors are over: calls on live windows succeed again.
     EXPECT_NE(desktop.foregroundWindow(), handle);
+    const Status shown = desktop.showWindow(hidden.handle());
+    EXPECT_TRUE(shown) << shown.error;
+    EXPECT_TRUE(desktop.keyDown(vk::Shift));
+    EXPECT_TRUE(desktop.keyUp(vk::Shift));
 }

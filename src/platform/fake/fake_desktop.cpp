@@ -189,6 +189,11 @@ void FakeDesktop::setInputFails(bool fails)
     assign(inputFails_, fails);
 }
 
+void FakeDesktop::setKeyFails(int virtualKey)
+{
+    assign(failingKey_, virtualKey);
+}
+
 void FakeDesktop::setOpenFails(bool fails)
 {
     assign(openFails_, fails);
@@ -406,24 +411,27 @@ std::optional<std::string> FakeDesktop::clipboardText()
     return clipboard_;
 }
 
-Status FakeDesktop::keyDown(int virtualKey)
+Status FakeDesktop::keyEvent(FakeCall call, int virtualKey)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!inputFails_)
+    const bool fails = inputFails_ || (failingKey_ != 0 && virtualKey == failingKey_);
+    if (!fails && call == FakeCall::KeyDown)
         keysDown_.insert(virtualKey);
-    FakeEvent e(FakeCall::KeyDown);
+    if (!fails && call == FakeCall::KeyUp)
+        keysDown_.erase(virtualKey);
+    FakeEvent e(call);
     e.key = virtualKey;
-    return recordOutcome(e, inputFails_, "key input was refused");
+    return recordOutcome(e, fails, "key input was refused");
+}
+
+Status FakeDesktop::keyDown(int virtualKey)
+{
+    return keyEvent(FakeCall::KeyDown, virtualKey);
 }
 
 Status FakeDesktop::keyUp(int virtualKey)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!inputFails_)
-        keysDown_.erase(virtualKey);
-    FakeEvent e(FakeCall::KeyUp);
-    e.key = virtualKey;
-    return recordOutcome(e, inputFails_, "key input was refused");
+    return keyEvent(FakeCall::KeyUp, virtualKey);
 }
 
 Status FakeDesktop::typeCharacter(char32_t character)

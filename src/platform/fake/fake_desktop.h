@@ -83,6 +83,8 @@ public:
     void setRefuseBringToFront(bool refuse);
     void setClipboardFails(bool fails);
     void setInputFails(bool fails); // key, character and mouse calls
+    // Only this virtual-key code's down and up fail (0: none).
+    void setKeyFails(int virtualKey);
     void setOpenFails(bool fails);
     // The user's own modifier keys; keys the program pressed and not yet released count too.
     void setUserHoldsModifiers(bool held);
@@ -129,6 +131,7 @@ private:
     // Appends the event stamped now and wakes waiters. Needs the lock.
     void record(FakeEvent event);
     Status recordOutcome(FakeEvent event, bool fails, const char *why);
+    Status keyEvent(FakeCall call, int virtualKey);
     template <class T> void assign(T &field, T value)
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -143,6 +146,7 @@ private:
     bool refuseFront_ = false;
     bool clipboardFails_ = false;
     bool inputFails_ = false;
+    int failingKey_ = 0;
     bool openFails_ = false;
     bool userModifiers_ = false;
     std::set<int> keysDown_;

@@ -154,6 +154,11 @@ bool XConnection::windowManagerRunning()
     return check && !check->empty() && (*check)[0] != 0;
 }
 
+void XConnection::startErrorCheck()
+{
+    syncAndTakeError();
+}
+
 int XConnection::syncAndTakeError()
 {
     {

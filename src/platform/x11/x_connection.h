@@ -38,8 +38,10 @@ public:
     // True while an EWMH window manager runs (_NET_SUPPORTING_WM_CHECK on the root).
     bool windowManagerRunning();
 
-    // Flushes, waits for the server to handle everything sent, and returns (and clears)
-    // the code of the first X error since the last call; 0 when there was none.
+    // Brackets requests whose errors matter: startErrorCheck() forgets earlier errors (a
+    // query on a window that has gone leaves one behind); syncAndTakeError() waits for the
+    // server to handle everything sent and returns the first error's code since, or 0.
+    void startErrorCheck();
     int syncAndTakeError();
 
 private:

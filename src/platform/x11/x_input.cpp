@@ -107,6 +107,7 @@ Status XInput::requireXTest() const
 
 Status XInput::pressKeycode(KeyCode code, bool down)
 {
+    x_.startErrorCheck();
     XTestFakeKeyEvent(x_.display(), code, down ? True : False, CurrentTime);
     if (x_.syncAndTakeError())
         return Status::failure("the X server refused the key event");
@@ -213,6 +214,7 @@ Status XInput::moveCursor(int x, int y)
 {
     if (Status s = requireXTest(); !s)
         return s;
+    x_.startErrorCheck();
     XTestFakeMotionEvent(x_.display(), DefaultScreen(x_.display()), x, y, CurrentTime);
     if (x_.syncAndTakeError())
         return Status::failure("the X server refused the pointer motion");
@@ -224,6 +226,7 @@ Status XInput::button(MouseButton which, bool down)
     if (Status s = requireXTest(); !s)
         return s;
     const unsigned number = which == MouseButton::Left ? Button1 : Button3;
+    x_.startErrorCheck();
     XTestFakeButtonEvent(x_.display(), number, down ? True : False, CurrentTime);
     if (x_.syncAndTakeError())
         return Status::failure("the X server refused the button event");

@@ -164,6 +164,7 @@ Status XWindows::show(Window window)
         return Status::failure("no such window");
     if (isMapped(window))
         return Status::success();
+    x_.startErrorCheck();
     HiddenWindow before;
     if (auto remembered = hidden_.find(window); remembered != hidden_.end()) {
         before = std::move(remembered->second);
@@ -193,6 +194,7 @@ Status XWindows::hide(Window window)
         return Status::failure("no such window");
     if (!isMapped(window))
         return Status::success();
+    x_.startErrorCheck();
     HiddenWindow &memory = hidden_[window];
     memory.states.clear();
     if (auto s = x_.longs(window, x_.atom("_NET_WM_STATE"), XA_ATOM))
@@ -263,6 +265,7 @@ Status XWindows::placeTopmost(Window window, const Rect &outer)
             return shown;
         awaitManaged(window);
     }
+    x_.startErrorCheck();
     const Atom state = x_.atom("_NET_WM_STATE");
     const Atom above = x_.atom("_NET_WM_STATE_ABOVE");
     if (x_.windowManagerRunning())
@@ -281,6 +284,7 @@ Status XWindows::requestActivation(Window window)
         return Status::failure("no such window");
     if (!isMapped(window))
         return Status::failure("a hidden window cannot come to the front");
+    x_.startErrorCheck();
     if (x_.windowManagerRunning()) {
         x_.sendToRoot(window, x_.atom("_NET_ACTIVE_WINDOW"), kSourcePager, CurrentTime, None);
         XRaiseWindow(x_.display(), window);
