@@ -9,7 +9,9 @@
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #endif
 
@@ -210,3 +212,29 @@ TEST_F(WorkbookFile, NoticesAndReloadsWhatAnotherProgramSaved)
     EXPECT_THROW(book.reload(), KeHuGuanLi::SaveFailed);
     EXPECT_EQ(book.getLabel(), (QStringList{"微信", "名"})) << "a failed reload keeps the workbook";
 }
+
+#ifdef _WIN32
+TEST_F(WorkbookFile, AFileHeldOpenByAnotherProgramIsLeftAsItWas)
+{
+    {
+        KeHuGuanLi book(path());
+        book.ws.appendRow({"微信"});
+        book.save();
+    }
+    const std::string before = readFile(path());
+    KeHuGuanLi book(path());
+    book.ws.appendRow({"new"});
+    // As Excel holds a workbook it has open: others may read it, nobody may replace it.
+    const HANDLE held =
+        CreateFileW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(path()).utf16()),
+                    GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_THROW(book.save(), KeHuGuanLi::SaveFailed);
+    CloseHandle(held);
+    EXPECT_EQ(readFile(path()), before);
+    EXPECT_EQ(QDir(dir.filePath("datas")).entryList(QDir::Files).size(), 1)
+        << "a temporary file was left";
+    book.save();
+    EXPECT_NE(readFile(path()), before);
+}
+#endif
