@@ -12,7 +12,8 @@ namespace xlsx {
 struct CellValue {
     enum class Kind { Empty, Text, Number, Boolean, DateTime, Error };
     Kind kind = Kind::Empty;
-    // Text: the text; Error: the error code ("#N/A"); DateTime: "YYYY-MM-DD HH:MM:SS".
+    // Text: the text; Error: the error code ("#N/A"); DateTime: "YYYY-MM-DD HH:MM:SS", or
+    // "HH:MM:SS" for a time of day alone (a serial below 1).
     std::string text;
     double number = 0; // Number, and the serial of a DateTime
     bool boolean = false;
