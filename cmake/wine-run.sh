@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Runs a cross-built Windows program under Wine, with the compiler's and Qt's DLLs on its
+# path, in a Simplified-Chinese locale (ANSI code page 936). Inside a wine test session
+# (CN_WINE_SESSION, set up by tests/wine/wine-session.sh) it uses that session's prefix
+# and display.
+set -euo pipefail
+root=${CN_WINDOWS_ROOT:-/opt/windows-x86_64}
+
+windows_path() {
+    local path=${1//\//\\}
+    printf 'Z:%s' "$path"
+}
+
+dll_path=""
+for dir in /usr/lib/gcc/x86_64-w64-mingw32/12-posix /usr/x86_64-w64-mingw32/lib "$root/qt/bin"; do
+    dll_path+="$(windows_path "$dir");"
+done
+export WINEPATH="${dll_path}${WINEPATH:-}"
+export QT_PLUGIN_PATH=$(windows_path "$root/qt/plugins")
+
+if [ -n "${CN_WINE_SESSION:-}" ]; then
+    export WINEPREFIX=$CN_WINE_SESSION/prefix
+    DISPLAY=$(cat "$CN_WINE_SESSION/display")
+    export DISPLAY
+fi
+export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+exec wine "$@"

@@ -1,0 +1,236 @@
+#include "wine_test_support.h"
+
+#include "platform/win32/wide_text.h"
+
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <thread>
+
+namespace winetest {
+
+bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+std::wstring programFolder()
+{
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path, length);
+    return folder.substr(0, folder.find_last_of(L"\\/"));
+}
+
+std::wstring widen(const std::string &utf8)
+{
+    return platform::win32::toWide(utf8);
+}
+
+std::string narrow(const std::wstring &wide)
+{
+    return platform::win32::toUtf8(wide);
+}
+
+TemporaryFolder::TemporaryFolder()
+{
+    wchar_t base[MAX_PATH];
+    GetTempPathW(MAX_PATH, base);
+    static int counter = 0;
+    path_ = std::wstring(base) + L"cn-wine-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+            std::to_wstring(++counter);
+    CreateDirectoryW(path_.c_str(), nullptr);
+}
+
+TemporaryFolder::~TemporaryFolder()
+{
+    // Removes the folder with everything in it.
+    std::function<void(const std::wstring &)> removeTree = [&](const std::wstring &folder) {
+        WIN32_FIND_DATAW entry;
+        HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &entry);
+        if (find != INVALID_HANDLE_VALUE) {
+            do {
+                const std::wstring name = entry.cFileName;
+                if (name == L"." || name == L"..")
+                    continue;
+                const std::wstring full = folder + L"\\" + name;
+                if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                    removeTree(full);
+                else
+                    DeleteFileW(full.c_str());
+            } while (FindNextFileW(find, &entry));
+            FindClose(find);
+        }
+        RemoveDirectoryW(folder.c_str());
+    };
+    removeTree(path_);
+}
+
+std::string readFile(const std::wstring &path)
+{
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const std::wstring &path, const std::string &bytes)
+{
+    std::ofstream out(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+namespace {
+
+std::wstring quoted(const std::wstring &argument)
+{
+    std::wstring out = L"\"";
+    for (wchar_t c : argument) {
+        if (c == L'"')
+            out += L'\\';
+        out += c;
+    }
+    return out + L"\"";
+}
+
+} // namespace
+
+ChildProcess::ChildProcess(const std::wstring &program, const std::vector<std::wstring> &arguments,
+                           const std::wstring &workingFolder, const std::wstring &outputFile)
+{
+    std::wstring commandLine = quoted(program);
+    for (const std::wstring &argument : arguments)
+        commandLine += L" " + quoted(argument);
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    HANDLE output = INVALID_HANDLE_VALUE;
+    if (!outputFile.empty()) {
+        SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        output = CreateFileW(outputFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             &inheritable, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+        startup.hStdOutput = output;
+        startup.hStdError = output;
+    }
+    PROCESS_INFORMATION info{};
+    if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr,
+                       output != INVALID_HANDLE_VALUE, 0, nullptr,
+                       workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &info)) {
+        CloseHandle(info.hThread);
+        process_ = info.hProcess;
+        id_ = info.dwProcessId;
+    }
+    if (output != INVALID_HANDLE_VALUE)
+        CloseHandle(output);
+}
+
+ChildProcess::~ChildProcess()
+{
+    if (!process_)
+        return;
+    if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
+        TerminateProcess(process_, 1);
+        WaitForSingleObject(process_, 5000);
+    }
+    CloseHandle(process_);
+}
+
+long ChildProcess::waitForExit(std::chrono::milliseconds timeout)
+{
+    if (!process_ || WaitForSingleObject(process_, DWORD(timeout.count())) != WAIT_OBJECT_0)
+        return -1;
+    DWORD code = 0;
+    GetExitCodeProcess(process_, &code);
+    return long(code);
+}
+
+platform::WindowHandle topLevelWindowOf(unsigned long processId, const std::string &title)
+{
+    struct Search {
+        DWORD processId;
+        std::wstring title;
+        HWND found;
+    } search{processId, widen(title), nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto *s = reinterpret_cast<Search *>(data);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            wchar_t text[256] = {};
+            GetWindowTextW(window, text, 256);
+            if (owner == s->processId && IsWindowVisible(window) && s->title == text) {
+                s->found = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return reinterpret_cast<platform::WindowHandle>(search.found);
+}
+
+namespace {
+
+std::vector<std::wstring> fakeChatArguments(const std::string &profile,
+                                            const std::vector<std::string> &extra,
+                                            const std::wstring &recordPath)
+{
+    std::vector<std::wstring> arguments{L"--profile", widen(profile), L"--record", recordPath};
+    for (const std::string &argument : extra)
+        arguments.push_back(widen(argument));
+    return arguments;
+}
+
+} // namespace
+
+FakeChat::FakeChat(const std::string &profile, const std::vector<std::string> &extraArguments)
+    : recordPath_(folder_.file(L"record.txt")),
+      process_(programFolder() + L"\\fake-chat-win32.exe",
+               fakeChatArguments(profile, extraArguments, recordPath_))
+{
+    waitUntil([&] {
+        for (const std::string &line : records()) {
+            if (line.rfind("ready ", 0) == 0) {
+                window_ = std::stoull(line.substr(6));
+                return true;
+            }
+        }
+        return false;
+    });
+}
+
+std::string FakeChat::recordText() const
+{
+    return readFile(recordPath_);
+}
+
+std::vector<std::string> FakeChat::records() const
+{
+    std::istringstream in(recordText());
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+bool FakeChat::waitForRecord(const std::string &line, std::chrono::milliseconds timeout) const
+{
+    return waitUntil(
+        [&] {
+            for (const std::string &record : records())
+                if (record == line)
+                    return true;
+            return false;
+        },
+        timeout);
+}
+
+} // namespace winetest

@@ -1,0 +1,81 @@
+#pragma once
+// Helpers for the tests that run under Wine: child processes, bounded waits, temporary
+// folders and the fake chat program.
+
+#include "platform/desktop.h"
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace winetest {
+
+// Polls `condition` every 20 ms until it holds or `timeout` passes; true when it held.
+bool waitUntil(const std::function<bool()> &condition,
+               std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// The folder of the running test program (where the build puts every program).
+std::wstring programFolder();
+
+std::wstring widen(const std::string &utf8);
+std::string narrow(const std::wstring &wide);
+
+// A fresh folder under the system's temporary folder, removed with its contents.
+class TemporaryFolder {
+public:
+    TemporaryFolder();
+    ~TemporaryFolder();
+    TemporaryFolder(const TemporaryFolder &) = delete;
+    TemporaryFolder &operator=(const TemporaryFolder &) = delete;
+    const std::wstring &path() const { return path_; }
+    std::wstring file(const std::wstring &name) const { return path_ + L"\\" + name; }
+
+private:
+    std::wstring path_;
+};
+
+std::string readFile(const std::wstring &path);
+void writeFile(const std::wstring &path, const std::string &bytes);
+
+// A started program, ended when this object goes unless it has exited by then.
+class ChildProcess {
+public:
+    // `arguments` are quoted one by one; `workingFolder` empty keeps the current one.
+    ChildProcess(const std::wstring &program, const std::vector<std::wstring> &arguments,
+                 const std::wstring &workingFolder = {}, const std::wstring &outputFile = {});
+    ~ChildProcess();
+    ChildProcess(const ChildProcess &) = delete;
+    ChildProcess &operator=(const ChildProcess &) = delete;
+    bool started() const { return process_ != nullptr; }
+    unsigned long id() const { return id_; }
+    // The exit code once it ended within `timeout`, -1 otherwise.
+    long waitForExit(std::chrono::milliseconds timeout);
+
+private:
+    void *process_ = nullptr;
+    unsigned long id_ = 0;
+};
+
+// The first visible top-level window of a process, 0 when it has none yet.
+platform::WindowHandle topLevelWindowOf(unsigned long processId, const std::string &title);
+
+// The fake chat program in its own process, recording to a file in its own folder.
+class FakeChat {
+public:
+    FakeChat(const std::string &profile, const std::vector<std::string> &extraArguments = {});
+    platform::WindowHandle window() const { return window_; }
+    std::vector<std::string> records() const;
+    std::string recordText() const;
+    // Waits until a record line equals `line`.
+    bool waitForRecord(const std::string &line,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+
+private:
+    TemporaryFolder folder_;
+    std::wstring recordPath_;
+    ChildProcess process_;
+    platform::WindowHandle window_ = 0;
+};
+
+} // namespace winetest
