@@ -46,6 +46,7 @@ TEST_F(RecognitionSettingsTest, TheSecretGoesToTheCredentialStoreOnly)
     QFile written(file);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     const QByteArray bytes = written.readAll();
+    written.close(); // Windows replaces no file that is held open
     EXPECT_TRUE(bytes.contains(values.apiKey.toUtf8()));
     EXPECT_FALSE(bytes.contains(values.secretKey.toUtf8()));
 

@@ -1,0 +1,73 @@
+# The Windows program as users get it: a GUI program with its icon, the recognition models
+# beside the built programs (the local engine reads <program folder>/tessdata), and the
+# runnable folder dist/customer-notes with everything it needs, zipped as
+# dist/customer-notes.zip. Works for the cross build and for a native MinGW build.
+
+# The icon, and no console window of its own (console.cpp attaches to a parent's console).
+configure_file(${CMAKE_CURRENT_LIST_DIR}/customer-notes.rc.in
+               ${CMAKE_BINARY_DIR}/customer-notes.rc @ONLY)
+target_sources(customer-notes PRIVATE ${CMAKE_BINARY_DIR}/customer-notes.rc)
+set_target_properties(customer-notes PROPERTIES WIN32_EXECUTABLE ON)
+
+# Recognition models: Debian's tesseract-ocr-chi-sim / -eng files in the cross build.
+find_path(CN_TESSDATA_DIR chi_sim.traineddata
+          HINTS ${CN_TESSDATA_DIRS} ENV TESSDATA_PREFIX
+          DOC "Folder holding chi_sim.traineddata and eng.traineddata"
+          NO_CMAKE_FIND_ROOT_PATH)
+if(NOT CN_TESSDATA_DIR)
+    message(FATAL_ERROR "No chi_sim.traineddata found: set CN_TESSDATA_DIR to its folder")
+endif()
+set(cn_models ${CN_TESSDATA_DIR}/chi_sim.traineddata ${CN_TESSDATA_DIR}/eng.traineddata)
+set(cn_build_models ${CMAKE_BINARY_DIR}/tessdata/chi_sim.traineddata
+                    ${CMAKE_BINARY_DIR}/tessdata/eng.traineddata)
+add_custom_command(OUTPUT ${cn_build_models}
+                   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/tessdata
+                   COMMAND ${CMAKE_COMMAND} -E copy ${cn_models} ${CMAKE_BINARY_DIR}/tessdata
+                   DEPENDS ${cn_models})
+add_custom_target(cn_tessdata ALL DEPENDS ${cn_build_models})
+
+# The compiler's run-time DLLs: beside the compiler natively, in the toolchain's folders
+# when cross-building.
+get_filename_component(cn_compiler_dir ${CMAKE_CXX_COMPILER} DIRECTORY)
+set(cn_runtime_dlls)
+foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll zlib1.dll)
+    string(MAKE_C_IDENTIFIER ${dll} dll_var)
+    find_file(CN_DLL_${dll_var} ${dll} HINTS ${CN_RUNTIME_DLL_DIRS} ${cn_compiler_dir}
+              NO_CMAKE_FIND_ROOT_PATH)
+    if(NOT CN_DLL_${dll_var})
+        message(FATAL_ERROR "${dll} not found: add its folder to CN_RUNTIME_DLL_DIRS")
+    endif()
+    list(APPEND cn_runtime_dlls ${CN_DLL_${dll_var}})
+endforeach()
+
+# The compiler's DLLs come with debugging symbols that users do not need.
+set(cn_strip_runtime)
+if(CMAKE_STRIP)
+    list(TRANSFORM cn_runtime_dlls REPLACE ".*/" "${CMAKE_BINARY_DIR}/dist/customer-notes/"
+         OUTPUT_VARIABLE cn_dist_runtime_dlls)
+    set(cn_strip_runtime ${CMAKE_STRIP} --strip-unneeded ${cn_dist_runtime_dlls})
+endif()
+
+set(cn_dist_root ${CMAKE_BINARY_DIR}/dist)
+set(cn_dist ${cn_dist_root}/customer-notes)
+set(cn_dist_zip ${cn_dist_root}/customer-notes.zip)
+file(GLOB cn_styles CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/qss/*)
+add_custom_command(
+    OUTPUT ${cn_dist_zip}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${cn_dist} ${cn_dist_zip}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${cn_dist}/platforms ${cn_dist}/imageformats
+            ${cn_dist}/tessdata ${cn_dist}/qss
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:customer-notes> $<TARGET_FILE:Qt5::Core>
+            $<TARGET_FILE:Qt5::Gui> $<TARGET_FILE:Qt5::Widgets> $<TARGET_FILE:Qt5::Network>
+            ${cn_runtime_dlls} ${PROJECT_SOURCE_DIR}/resources/logo.ico ${cn_dist}
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:Qt5::QWindowsIntegrationPlugin>
+            ${cn_dist}/platforms
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:Qt5::QICOPlugin> ${cn_dist}/imageformats
+    COMMAND ${CMAKE_COMMAND} -E copy ${cn_models} ${cn_dist}/tessdata
+    COMMAND ${CMAKE_COMMAND} -E copy ${cn_styles} ${cn_dist}/qss
+    COMMAND ${cn_strip_runtime}
+    COMMAND ${CMAKE_COMMAND} -E chdir ${cn_dist_root}
+            ${CMAKE_COMMAND} -E tar cf customer-notes.zip --format=zip customer-notes
+    DEPENDS customer-notes ${cn_models} ${cn_styles} ${PROJECT_SOURCE_DIR}/resources/logo.ico
+    COMMENT "Laying out dist/customer-notes and zipping it")
+add_custom_target(dist ALL DEPENDS ${cn_dist_zip})
