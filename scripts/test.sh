@@ -24,6 +24,6 @@ fi
 status=0
 ctest --preset "$preset" -j "$jobs" || status=1
 if [ $windows = yes ]; then
-    ctest --preset windows || status=1
+    ctest --preset windows -j "$jobs" || status=1
 fi
 exit $status
