@@ -10,9 +10,12 @@ export WINEPREFIX=$dir/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
 screen=${CN_SCREEN:-1600x1000x24}
 
+# Ends what a session started, also one left over by a test run that was cut short.
 stop() {
-    [ -d "$WINEPREFIX" ] && wineserver -k 2>/dev/null
-    [ -s "$dir/xvfb.pid" ] && kill "$(cat "$dir/xvfb.pid")" 2>/dev/null
+    [ -d "$WINEPREFIX" ] && timeout 20 wineserver -k 2>/dev/null
+    for started in keeper wineserver xvfb; do
+        [ -s "$dir/$started.pid" ] && kill "$(cat "$dir/$started.pid")" 2>/dev/null
+    done
     rm -rf "$dir"
 }
 
@@ -57,8 +60,10 @@ start() {
     # Kept running between the tests, so each program starts quickly: the server, and a
     # resident console program that keeps Wine's own processes (the desktop, services)
     # alive, started here with their output away from any test's pipe.
-    setsid wineserver -p </dev/null >/dev/null 2>&1
+    setsid wineserver -f -p </dev/null >/dev/null 2>&1 &
+    echo $! >"$dir/wineserver.pid"
     setsid sh -c 'tail -f /dev/null | wine cmd.exe' </dev/null >/dev/null 2>&1 &
+    echo $! >"$dir/keeper.pid"
     for _ in $(seq 200); do
         pgrep -f -u "$(id -u)" 'explorer.exe /desktop' >/dev/null && break
         sleep 0.05
