@@ -116,6 +116,7 @@ void Sheet::parse()
     if (!sorted)
         std::stable_sort(rows_.begin(), rows_.end(),
                          [](const Row &a, const Row &b) { return a.number < b.number; });
+    checkHead({std::string_view(xml_).substr(0, sheetDataBegin_), rootName_, sheetDataName_});
 }
 
 void Sheet::parseCell(XmlScanner &scanner, Row &row, int &lastColumn)

@@ -97,6 +97,12 @@ std::string serializedHead(const pugi::xml_document &doc, const SheetHead &head)
 
 } // namespace
 
+void checkHead(const SheetHead &head)
+{
+    std::string buffer;
+    parseHead(head, buffer);
+}
+
 bool panesFrozenAt(const SheetHead &head, CellRef topLeft)
 {
     std::string buffer;

@@ -16,6 +16,9 @@ struct SheetHead {
     std::string_view sheetDataName; // "sheetData" or "x:sheetData"
 };
 
+// Throws XmlError when the head cannot be edited (what the scanner lets pass, pugixml may not).
+void checkHead(const SheetHead &head);
+
 // True when every sheet view already has its panes frozen at `topLeft`.
 bool panesFrozenAt(const SheetHead &head, CellRef topLeft);
 

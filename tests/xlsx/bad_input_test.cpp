@@ -128,3 +128,36 @@ TEST(BadInput, TruncatedAndCorruptedFilesNeverCrash)
         openError(bad); // any outcome but a crash
     }
 }
+
+// Corrupted XML inside a sound archive reaches the parsers: refused or read, never a crash.
+TEST(BadInput, CorruptedPartsNeverCrash)
+{
+    xlsx::ZipReader zip(fixture("libreoffice.xlsx"));
+    std::vector<std::pair<std::string, std::string>> parts;
+    for (const auto &name : zip.names())
+        parts.push_back({name, zip.read(name)});
+    unsigned seed = 777;
+    const char replacements[] = "<>&;\"'/=!?[] \x01\xff";
+    for (int i = 0; i < 600; ++i) {
+        auto bad = parts;
+        auto &part = bad[(seed >> 4) % bad.size()].second;
+        for (int k = 0; k < 3 && !part.empty(); ++k) {
+            seed = seed * 1103515245 + 12345;
+            part[(seed >> 8) % part.size()] =
+                replacements[(seed >> 20) % (sizeof replacements - 1)];
+        }
+        std::unique_ptr<xlsx::Workbook> wb;
+        try {
+            wb = xlsx::Workbook::open(xlsx::buildPackage(bad));
+        } catch (const std::runtime_error &) {
+            continue;
+        }
+        // What opens, saves, and what it saves opens again.
+        auto &ws = wb->activeSheet();
+        for (int r = 1; r <= ws.maxRow(); ++r)
+            ws.row(r);
+        ws.setCell("B2", "x");
+        ws.freezePanes("B2");
+        EXPECT_NO_THROW(xlsx::Workbook::open(wb->save())) << i;
+    }
+}
