@@ -186,7 +186,7 @@ void Sheet::parseCell(XmlScanner &scanner, Row &row, int &lastColumn)
             cell.type = Type::Shared;
     } else if (type == "b") {
         cell.type = Type::Boolean;
-        cell.index = trimmed(value) == "1" || trimmed(value) == "true";
+        cell.index = trimmed(value) == "1" || trimmed(value) == "true" || trimmed(value) == "TRUE";
     } else if (type == "e") {
         spanOf(Type::Error, valueBegin, valueEnd);
     } else if (type == "d") {
