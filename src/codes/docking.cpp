@@ -8,6 +8,18 @@ namespace docking {
 
 namespace {
 
+// The phrase window keeps its width: its client width plus its frame as the window system
+// reports it. A fixed frame allowance would widen the window on every move wherever the real
+// frame is narrower (openbox's is 2 pixels), so it serves only when no frame can be read.
+int phraseOuterWidth(const QWidget &phrase, platform::Desktop &desktop,
+                     platform::WindowHandle phraseWindow)
+{
+    const std::optional<platform::Rect> outer = desktop.windowRect(phraseWindow);
+    if (outer && outer->width > phrase.width())
+        return outer->width;
+    return phrase.width() + kPhraseFrameWidth;
+}
+
 platform::Status placePhraseWindow(const QWidget &mainWindow, platform::Desktop &desktop,
                                    platform::WindowHandle phraseWindow)
 {
@@ -17,7 +29,7 @@ platform::Status placePhraseWindow(const QWidget &mainWindow, platform::Desktop 
     if (!phrase)
         return platform::Status::failure("the phrase window is gone");
     const platform::Rect outer{mainWindow.x() + mainWindow.width() - kPhraseOverlap, mainWindow.y(),
-                               phrase->width() + kPhraseFrameWidth,
+                               phraseOuterWidth(*phrase, desktop, phraseWindow),
                                mainWindow.height() + kPhraseFrameHeight};
     return desktop.placeTopmost(phraseWindow, outer);
 }

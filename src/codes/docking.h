@@ -10,7 +10,7 @@ namespace docking {
 
 constexpr int kClientHeightLess = 30;  // main window client height = request height - 30
 constexpr int kPhraseOverlap = 5;      // phrase window x = main x + main width - 5
-constexpr int kPhraseFrameWidth = 20;  // phrase outer width = its client width + 20
+constexpr int kPhraseFrameWidth = 20;  // phrase frame width when the system reports none
 constexpr int kPhraseFrameHeight = 38; // phrase outer height = main client height + 38
 
 // Serves one docking request (the chat window's adjusted rectangle). Does nothing while the

@@ -22,14 +22,17 @@ protected:
     }
     void TearDown() override { setPrintSink({}); }
 
-    // A phrase window the fake desktop knows under the widget's native handle.
-    platform::WindowHandle openPhraseWindow()
+    // A phrase window the fake desktop knows under the widget's native handle; its outer
+    // width is `frameWidth` more than its client width (0: the system reports no frame).
+    platform::WindowHandle openPhraseWindow(int frameWidth = 0)
     {
         phrase.resize(297, 539);
         phrase.show();
         const auto handle = platform::WindowHandle(phrase.winId());
         platform::FakeWindow window;
         window.title = "快捷语句";
+        if (frameWidth > 0)
+            window.rect = {0, 0, 297 + frameWidth, 539 + 30};
         desktop.addWindow(window, handle);
         return handle;
     }
@@ -73,7 +76,8 @@ TEST_F(DockingTest, UnchangedRequestsDoNothing)
     const auto handle = openPhraseWindow();
     for (int i = 0; i < 3; ++i)
         docking::dock(main, desktop, handle, {100, 50, 800, 600});
-    // Outer rectangle: x = 900 + 228 - 5, client width 297 + 20, height 570 + 38.
+    // Outer rectangle: x = 900 + 228 - 5, client width 297 + 20 (no frame reported),
+    // height 570 + 38.
     const std::string place = "place " + std::to_string(handle) + " 1123,50 317x608";
     EXPECT_EQ(placements(), std::vector<std::string>{place});
     EXPECT_TRUE(printed.empty());
@@ -82,6 +86,16 @@ TEST_F(DockingTest, UnchangedRequestsDoNothing)
     EXPECT_EQ(main.height(), 610);
     ASSERT_EQ(placements().size(), 2u);
     EXPECT_EQ(placements()[1], "place " + std::to_string(handle) + " 1123,50 317x648");
+}
+
+TEST_F(DockingTest, PhraseWindowKeepsTheWidthOfItsRealFrame)
+{
+    const auto handle = openPhraseWindow(2);
+    docking::dock(main, desktop, handle, {100, 50, 800, 600});
+    docking::dock(main, desktop, handle, {300, 50, 800, 600});
+    const std::vector<std::string> expected{"place " + std::to_string(handle) + " 1123,50 299x608",
+                                            "place " + std::to_string(handle) + " 1323,50 299x608"};
+    EXPECT_EQ(placements(), expected);
 }
 
 TEST_F(DockingTest, WindowThatCannotTakeTheHeightIsDockedOnEveryRequest)

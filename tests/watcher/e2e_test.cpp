@@ -114,14 +114,15 @@ protected:
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.start(programPath, QStringList());
         ASSERT_TRUE(program.waitForStarted(10000)) << program.errorString().toStdString();
-        ASSERT_TRUE(eventually([&] { return (sidebar = findSidebar()) != 0; }))
+        ASSERT_TRUE(eventually([&] { return (sidebar = findWindow("客户备注")) != 0; }))
             << "no window titled 客户备注";
     }
-    platform::WindowHandle findSidebar()
+    platform::WindowHandle findWindow(const char *title)
     {
         QProcess search;
-        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"),
-                                                 QStringLiteral("^客户备注$")});
+        search.start(QStringLiteral("xdotool"),
+                     {QStringLiteral("search"), QStringLiteral("--name"),
+                      QStringLiteral("^%1$").arg(QString::fromUtf8(title))});
         search.waitForFinished(5000);
         return QString::fromUtf8(search.readAllStandardOutput()).section('\n', 0, 0).toULongLong();
     }
@@ -135,6 +136,11 @@ protected:
         const QStringList lines = printed();
         return std::any_of(lines.begin(), lines.end(), test);
     }
+    QSize clientSize(platform::WindowHandle window)
+    {
+        const auto size = windowClientSize(window);
+        return QSize(size.first, size.second);
+    }
     Rect rect(platform::WindowHandle window) { return desktop.windowRect(window).value_or(Rect{}); }
     // The sidebar's frame stands at the chat window's right edge, adjusted by (dx, dy, dw).
     bool dockedBeside(platform::WindowHandle chat, int dx = 0, int dy = 0, int dw = 0)
@@ -144,14 +150,17 @@ protected:
         return windowViewable(sidebar) && ours.x == chatRect.x + dx + chatRect.width + dw &&
                ours.y == chatRect.y + dy;
     }
-    // Presses "保存修改", the second of the two buttons at the sidebar's bottom.
-    void pressSave()
+    // Clicks the sidebar `fromBottom` pixels above its bottom edge, in the middle: the
+    // buttons "保存修改" and "快捷语句" stand last, one above the other.
+    void clickSidebar(int fromBottom)
     {
         const Rect ours = rect(sidebar);
-        desktop.moveCursor(ours.x + ours.width / 2, ours.y + ours.height - 48);
+        desktop.moveCursor(ours.x + ours.width / 2, ours.y + ours.height - fromBottom);
         desktop.mouseButton(platform::MouseButton::Left, true);
         desktop.mouseButton(platform::MouseButton::Left, false);
     }
+    void pressSave() { clickSidebar(48); }
+    void pressPhrases() { clickSidebar(15); }
     // Saving the shown row writes it back unchanged when the contact was found, not appended.
     // The file holds the panes frozen once the program has saved it.
     void expectSavedAsWritten()
@@ -204,6 +213,41 @@ TEST_F(ProgramE2E, DocksBesideWeChatFollowsItAndShowsTheRecognizedContact)
     ASSERT_TRUE(program.waitForFinished(10000)) << "still running after the close";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
+}
+
+TEST_F(ProgramE2E, PhraseWindowStandsBesideTheSidebarWhenTheChatWindowMoves)
+{
+    FakeChatProcess wechat;
+    ASSERT_TRUE(wechat.start(
+        chatWindow(QStringLiteral("微信"), QStringLiteral("WeChat,WeChatMainWndForPC"))));
+    startProgram();
+    ASSERT_TRUE(wechat.command(QStringLiteral("activate")));
+    ASSERT_TRUE(eventually([&] { return dockedBeside(wechat.window()); }));
+    pressPhrases();
+    platform::WindowHandle phrase = 0;
+    ASSERT_TRUE(eventually([&] { return (phrase = findWindow("快捷语句")) != 0; }));
+
+    ASSERT_TRUE(eventually([&] { return rect(phrase).width > 0; }));
+    const int phraseWidth = rect(phrase).width;
+
+    // Outer rectangle: x = sidebar frame x + its client width - 5, the sidebar's y, the
+    // phrase window's own width, the sidebar's client height + 38 high.
+    const auto expected = [&] {
+        const Rect ours = rect(sidebar);
+        const QSize client = clientSize(sidebar);
+        return Rect{ours.x + client.width() - 5, ours.y, phraseWidth, client.height() + 38};
+    };
+    ASSERT_TRUE(wechat.command(QStringLiteral("activate")));
+    for (const char *move : {"move 60 80", "move 90 40"}) {
+        ASSERT_TRUE(wechat.command(QString::fromLatin1(move)));
+        EXPECT_TRUE(eventually([&] {
+            return dockedBeside(wechat.window()) && windowViewable(phrase) &&
+                   rect(phrase) == expected();
+        })) << move
+            << ": phrase window at " << rect(phrase).x << "," << rect(phrase).y << " "
+            << rect(phrase).width << "x" << rect(phrase).height << ", expected " << expected().x
+            << "," << expected().y << " " << expected().width << "x" << expected().height;
+    }
 }
 
 TEST_F(ProgramE2E, QqTitleShowsTheContactBeforeDeng)

@@ -19,6 +19,14 @@ bool windowViewable(std::uintptr_t window)
            attributes.map_state == IsViewable;
 }
 
+std::pair<int, int> windowClientSize(std::uintptr_t window)
+{
+    XWindowAttributes attributes;
+    if (!display() || !XGetWindowAttributes(display(), Window(window), &attributes))
+        return {0, 0};
+    return {attributes.width, attributes.height};
+}
+
 void requestClose(std::uintptr_t window)
 {
     if (!display())
