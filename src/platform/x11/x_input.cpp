@@ -125,29 +125,49 @@ Status XInput::key(int virtualKey, bool down)
     return pressKeycode(code, down);
 }
 
+bool XInput::isFree(KeyCode code)
+{
+    int perCode = 0;
+    KeySym *syms = XGetKeyboardMapping(x_.display(), code, 1, &perCode);
+    if (!syms)
+        return false;
+    const bool free = std::all_of(syms, syms + perCode, [&](KeySym s) {
+        if (s == NoSymbol)
+            return true;
+        auto mine = borrowed_.find(s);
+        return mine != borrowed_.end() && mine->second == code;
+    });
+    XFree(syms);
+    return free;
+}
+
 KeyCode XInput::spareKeycodeFor(KeySym keysym)
 {
     auto known = borrowed_.find(keysym);
-    if (known != borrowed_.end())
+    if (known != borrowed_.end() && isFree(known->second))
         return known->second;
-    if (spare_.empty())
-        return 0;
-    // Reuse the least recently borrowed keycode: by now its earlier character has
-    // long been delivered, so remapping it cannot change what that press meant.
-    const KeyCode code = spare_.front();
-    spare_.pop_front();
-    spare_.push_back(code);
-    for (auto it = borrowed_.begin(); it != borrowed_.end(); ++it) {
-        if (it->second == code) {
-            borrowed_.erase(it);
-            break;
+    // Reuse the least recently borrowed keycode: by now its earlier character has long
+    // been delivered, so remapping it cannot change what that press meant. A keycode the
+    // keyboard layout has taken since is dropped, never overwritten.
+    while (!spare_.empty()) {
+        const KeyCode code = spare_.front();
+        spare_.pop_front();
+        if (!isFree(code))
+            continue;
+        spare_.push_back(code);
+        for (auto it = borrowed_.begin(); it != borrowed_.end(); ++it) {
+            if (it->second == code) {
+                borrowed_.erase(it);
+                break;
+            }
         }
+        KeySym syms[2] = {keysym, keysym};
+        XChangeKeyboardMapping(x_.display(), code, 2, syms, 1);
+        XSync(x_.display(), False);
+        borrowed_[keysym] = code;
+        return code;
     }
-    KeySym syms[2] = {keysym, keysym};
-    XChangeKeyboardMapping(x_.display(), code, 2, syms, 1);
-    XSync(x_.display(), False);
-    borrowed_[keysym] = code;
-    return code;
+    return 0;
 }
 
 Status XInput::typeCharacter(char32_t character)

@@ -33,6 +33,8 @@ private:
     Status pressKeycode(KeyCode code, bool down);
     // A spare keycode now mapped to `keysym`; 0 when the keyboard has none free.
     KeyCode spareKeycodeFor(KeySym keysym);
+    // True when the keycode carries no keysym, or only the one we borrowed it for.
+    bool isFree(KeyCode code);
 
     XConnection &x_;
     bool hasXTest_ = false;
