@@ -14,13 +14,16 @@ namespace xlsx {
 
 namespace {
 
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
 std::string_view trimmed(std::string_view s)
 {
-    while (!s.empty() &&
-           (s.front() == ' ' || s.front() == '\n' || s.front() == '\r' || s.front() == '\t'))
+    while (!s.empty() && isBlank(s.front()))
         s.remove_prefix(1);
-    while (!s.empty() &&
-           (s.back() == ' ' || s.back() == '\n' || s.back() == '\r' || s.back() == '\t'))
+    while (!s.empty() && isBlank(s.back()))
         s.remove_suffix(1);
     return s;
 }
@@ -442,16 +445,12 @@ void Sheet::handOverSharedFormula(std::uint32_t group, std::uint64_t master)
                       : std::string_view(xml_).substr(old->rawBegin, old->rawEnd - old->rawBegin));
     editableCells(row); // the row is written anew
     const Cell *heir = findCell(row, column);
-    const std::string_view heirXml =
-        std::string_view(xml_).substr(heir->rawBegin, heir->rawEnd - heir->rawBegin);
+    const std::string heirXml = originalCellXml(*heir, row);
     const FormulaElement to = formulaIn(heirXml);
     std::string range = columnName(left) + std::to_string(top);
     if (bottom != top || right != left)
         range += ":" + columnName(right) + std::to_string(bottom);
-    std::string cellXml(heirXml.substr(0, to.begin));
-    if (!(heir->flags & kHasRef)) // every written cell names itself
-        cellXml.insert(1 + prefix_.size() + 1,
-                       " r=\"" + columnName(column) + std::to_string(row) + '"');
+    std::string cellXml = heirXml.substr(0, to.begin);
     cellXml += '<' + prefix_ + "f t=\"shared\" ref=\"" + range + "\" si=\"" +
                std::to_string(group) + "\">";
     appendEscapedText(cellXml, shiftFormula(from.text, row - oldRow, column - oldColumn), false);
@@ -505,19 +504,43 @@ std::string Sheet::renderHead() const
     return editHead(head, freeze, dimensionRef());
 }
 
+namespace {
+
+void appendTextCell(std::string &out, const std::string &prefix, const std::string &ref,
+                    std::uint32_t style, const std::string &text)
+{
+    out += '<' + prefix + "c r=\"" + ref + '"';
+    if (style)
+        out += " s=\"" + std::to_string(style) + '"';
+    out += " t=\"inlineStr\"><" + prefix + "is><" + prefix + 't';
+    // Spreadsheets trim the ends of a text unless told not to.
+    if (!text.empty() && (isBlank(text.front()) || isBlank(text.back())))
+        out += " xml:space=\"preserve\"";
+    out += '>';
+    appendEscapedText(out, text);
+    out += "</" + prefix + "t></" + prefix + "is></" + prefix + "c>";
+}
+
+} // namespace
+
+std::string Sheet::originalCellXml(const Cell &cell, int row) const
+{
+    std::string xml = xml_.substr(cell.rawBegin, cell.rawEnd - cell.rawBegin);
+    if (!(cell.flags & kHasRef)) // a cell in a row written anew names itself
+        xml.insert(1 + prefix_.size() + 1,
+                   " r=\"" + columnName(cell.column) + std::to_string(row) + '"');
+    return xml;
+}
+
 void Sheet::renderRow(const Row &row, std::string &out) const
 {
-    out += '<';
-    out += prefix_;
-    out += "row r=\"";
-    out += std::to_string(row.number);
-    out += '"';
+    out += '<' + prefix_ + "row r=\"" + std::to_string(row.number) + '"';
     if (row.fromFile) {
         XmlScanner tag(std::string_view(xml_).substr(row.rawBegin, row.startTagEnd - row.rawBegin),
                        true);
         tag.next();
         for (const auto &a : tag.attributes()) {
-            if (a.name != "r" && a.name != "spans") {
+            if (a.name != "r" && a.name != "spans") { // spans may no longer hold
                 out += ' ';
                 out += a.quoted;
             }
@@ -526,39 +549,17 @@ void Sheet::renderRow(const Row &row, std::string &out) const
     out += '>';
     std::size_t count;
     const Cell *cells = cellsOf(row, count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const Cell &c = cells[i];
-        const std::string ref = columnName(c.column) + std::to_string(row.number);
-        if (!(c.flags & kSet)) {
-            const auto rewritten = rewrittenCells_.find(key(row.number, c.column));
-            if (rewritten != rewrittenCells_.end()) {
-                out += rewritten->second;
-                continue;
-            }
-            std::string_view raw(xml_.data() + c.rawBegin, c.rawEnd - c.rawBegin);
-            if (!(c.flags & kHasRef)) {
-                const std::size_t nameEnd = 1 + prefix_.size() + 1; // "<" prefix "c"
-                out.append(raw.substr(0, nameEnd));
-                out += " r=\"" + ref + '"';
-                raw.remove_prefix(nameEnd);
-            }
-            out.append(raw);
-            continue;
-        }
-        const std::string &text = texts_[c.index];
-        out += '<' + prefix_ + "c r=\"" + ref + '"';
-        if (c.style)
-            out += " s=\"" + std::to_string(c.style) + '"';
-        out += " t=\"inlineStr\"><" + prefix_ + "is><" + prefix_ + 't';
-        const bool padded =
-            !text.empty() && (text.front() == ' ' || text.back() == ' ' || text.front() == '\t' ||
-                              text.back() == '\t' || text.front() == '\n' || text.back() == '\n' ||
-                              text.front() == '\r' || text.back() == '\r');
-        if (padded)
-            out += " xml:space=\"preserve\"";
-        out += '>';
-        appendEscapedText(out, text);
-        out += "</" + prefix_ + "t></" + prefix_ + "is></" + prefix_ + "c>";
+    for (const Cell *c = cells; c != cells + count; ++c) {
+        const auto rewritten = rewrittenCells_.find(key(row.number, c->column));
+        if (c->flags & kSet)
+            appendTextCell(out, prefix_, columnName(c->column) + std::to_string(row.number),
+                           c->style, texts_[c->index]);
+        else if (rewritten != rewrittenCells_.end())
+            out += rewritten->second;
+        else if (c->flags & kHasRef)
+            out.append(xml_, c->rawBegin, c->rawEnd - c->rawBegin);
+        else
+            out += originalCellXml(*c, row.number);
     }
     out += "</" + prefix_ + "row>";
 }

@@ -88,6 +88,7 @@ private:
     CellValue value(const Cell &cell) const;
     std::string spanText(const Cell &cell) const;
     void renderRow(const Row &row, std::string &out) const;
+    std::string originalCellXml(const Cell &cell, int row) const;
     std::string renderHead() const;
     std::string dimensionRef() const;
     void noteCell(int row, int column);
