@@ -2,8 +2,8 @@
 // per strip on one core. With --images DIR: prints "FILE<TAB>TEXT" for every PNG in DIR instead.
 
 #include "name_strips.h"
+#include "ocr/local_engine.h"
 #include "ocr/name_cleanup.h"
-#include "ocr/tesseract_engine.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,7 +24,7 @@ double percentile(std::vector<double> values, double p)
     return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
 }
 
-int readImages(ocr::TesseractEngine &engine, const QString &dir)
+int readImages(ocr::LocalEngine &engine, const QString &dir)
 {
     const QStringList files = QDir(dir).entryList({"*.png", "*.PNG"}, QDir::Files, QDir::Name);
     for (const QString &file : files) {
@@ -40,7 +40,7 @@ struct Tally {
     double percent() const { return total ? 100.0 * exact / total : 0; }
 };
 
-int measure(ocr::TesseractEngine &engine, bool verbose)
+int measure(ocr::LocalEngine &engine, bool verbose)
 {
     const std::vector<strips::Sample> samples = strips::corpus(400);
     std::vector<double> times;
@@ -87,23 +87,28 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
 
-    QString modelDir = qEnvironmentVariable("CN_OCR_TESSDATA");
-    if (modelDir.isEmpty())
-        modelDir = ocr::TesseractEngine::defaultModelDir();
+    // --tesseract measures the fallback engine alone.
+    const bool tesseractOnly = args.contains("--tesseract");
+    ocr::LocalModels models{qEnvironmentVariable("CN_OCR_MODELS"),
+                            qEnvironmentVariable("CN_OCR_TESSDATA")};
+    if (tesseractOnly)
+        models.ppocrDir = QStringLiteral("/nonexistent");
     QElapsedTimer load;
     load.start();
-    QString why;
-    std::unique_ptr<ocr::TesseractEngine> engine = ocr::TesseractEngine::load(modelDir, &why);
+    QString notice;
+    std::unique_ptr<ocr::LocalEngine> engine = ocr::loadLocalEngine(models, &notice);
     if (!engine) {
-        std::fprintf(stderr, "bench_ocr: %s\n", qPrintable(why));
+        std::fprintf(stderr, "bench_ocr: %s\n", qPrintable(notice));
         return 1;
     }
+    if (!notice.isEmpty() && !tesseractOnly)
+        std::fprintf(stderr, "bench_ocr: %s\n", qPrintable(notice));
     const double loadMs = double(load.nsecsElapsed()) / 1e6;
 
     const int images = args.indexOf("--images");
     if (images >= 0) {
         if (images + 1 >= args.size()) {
-            std::fprintf(stderr, "usage: bench_ocr [--verbose] [--images DIR]\n");
+            std::fprintf(stderr, "usage: bench_ocr [--verbose] [--tesseract] [--images DIR]\n");
             return 2;
         }
         return readImages(*engine, args[images + 1]);

@@ -2,7 +2,7 @@
 
 #include "baiduOrz.h"
 #include "console.h"
-#include "ocr/tesseract_engine.h"
+#include "ocr/local_engine.h"
 #include "ocr/unavailable_engine.h"
 
 namespace ocr {
@@ -32,12 +32,13 @@ std::unique_ptr<Engine> cloudEngine(const RecognitionSettings &settings)
 
 std::unique_ptr<Engine> localEngine(const RecognitionSettings &settings)
 {
-    const QString dir =
-        settings.modelDir.isEmpty() ? TesseractEngine::defaultModelDir() : settings.modelDir;
-    QString why;
-    std::unique_ptr<TesseractEngine> engine = TesseractEngine::load(dir, &why);
+    QString notice;
+    std::unique_ptr<LocalEngine> engine =
+        loadLocalEngine({settings.ppocrDir, settings.tessdataDir}, &notice);
     if (!engine)
-        return unavailable(QString("local recognition is off: %1").arg(why));
+        return unavailable(notice);
+    if (!notice.isEmpty())
+        printLine(notice);
     return engine;
 }
 

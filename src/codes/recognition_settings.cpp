@@ -7,7 +7,6 @@ namespace {
 const char *const kEngineKey = "ocr/engine";
 const char *const kHostKey = "ocr/host";
 const char *const kApiKeyKey = "ocr/api_key";
-const char *const kModelDirKey = "ocr/model_dir";
 
 void overrideFromEnvironment(QString &value, const char *variable)
 {
@@ -56,7 +55,6 @@ RecognitionSettings RecognitionSettingsStore::stored()
     values.engine = engineChoiceFromName(settings.value(kEngineKey).toString());
     values.host = settings.value(kHostKey).toString().trimmed();
     values.apiKey = settings.value(kApiKeyKey).toString().trimmed();
-    values.modelDir = settings.value(kModelDirKey).toString().trimmed();
     if (secrets.available())
         values.secretKey = QString::fromStdString(secrets.read(kSecretName).value_or(""));
     return values;
@@ -72,7 +70,8 @@ RecognitionSettings RecognitionSettingsStore::effective()
     overrideFromEnvironment(values.apiKey, "CN_OCR_API_KEY");
     overrideFromEnvironment(values.secretKey, "CN_OCR_SECRET_KEY");
     overrideFromEnvironment(values.caBundle, "CN_OCR_CA_BUNDLE");
-    overrideFromEnvironment(values.modelDir, "CN_OCR_TESSDATA");
+    overrideFromEnvironment(values.ppocrDir, "CN_OCR_MODELS");
+    overrideFromEnvironment(values.tessdataDir, "CN_OCR_TESSDATA");
     bool ok = false;
     const int timeoutMs = qEnvironmentVariableIntValue("CN_OCR_TIMEOUT_MS", &ok);
     if (ok && timeoutMs > 0)

@@ -8,7 +8,8 @@
 //   CN_OCR_SECRET_KEY  the cloud secret key
 //   CN_OCR_CA_BUNDLE   a PEM file of certificate authorities trusted besides the system's
 //   CN_OCR_TIMEOUT_MS  the bound on each cloud request (default 10000)
-//   CN_OCR_TESSDATA    the folder of the local engine's models
+//   CN_OCR_MODELS      the folder of the local engine's PP-OCR model
+//   CN_OCR_TESSDATA    the folder of Tesseract's models (the local engine's fallback)
 
 #include "platform/credential_store.h"
 
@@ -28,7 +29,8 @@ struct RecognitionSettings {
     QString apiKey;
     QString secretKey;
     QString caBundle;
-    QString modelDir;
+    QString ppocrDir;
+    QString tessdataDir;
     std::chrono::milliseconds timeout{10000};
 
     // Auto takes the cloud when host and both keys are set.

@@ -64,7 +64,7 @@ void stretchContrast(QImage &grey, int ground)
 
 } // namespace
 
-std::optional<QImage> prepareStrip(const QImage &strip)
+std::optional<QImage> cropText(const QImage &strip, int padding)
 {
     if (strip.isNull())
         return std::nullopt;
@@ -77,19 +77,34 @@ std::optional<QImage> prepareStrip(const QImage &strip)
     const QRect ink = inkBounds(grey, ground);
     if (ink.isEmpty())
         return std::nullopt;
-
-    QImage text = grey.copy(ink.adjusted(-1, -1, 1, 1));
+    // Beyond the strip's edge lies more ground.
+    QImage text(ink.width() + 2 * padding, ink.height() + 2 * padding, QImage::Format_Grayscale8);
+    text.fill(ground);
+    const QRect inside = ink.adjusted(-padding, -padding, padding, padding) & grey.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        std::copy_n(grey.constScanLine(y) + inside.left(), inside.width(),
+                    text.scanLine(y - ink.top() + padding) + inside.left() - ink.left() + padding);
     stretchContrast(text, ground);
-    const double scale = std::clamp(kTextHeight / text.height(), kMinScale, kMaxScale);
-    text = text.scaled(int(text.width() * scale + 0.5), int(text.height() * scale + 0.5),
-                       Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-               .convertToFormat(QImage::Format_Grayscale8); // smooth scaling widens the format
+    return text;
+}
 
-    QImage framed(text.width() + 2 * kMargin, text.height() + 2 * kMargin,
+std::optional<QImage> prepareStrip(const QImage &strip)
+{
+    std::optional<QImage> text = cropText(strip, 1);
+    if (!text)
+        return std::nullopt;
+    const double scale = std::clamp(kTextHeight / text->height(), kMinScale, kMaxScale);
+    const QImage scaled =
+        text->scaled(int(text->width() * scale + 0.5), int(text->height() * scale + 0.5),
+                     Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .convertToFormat(QImage::Format_Grayscale8); // smooth scaling widens the format
+
+    QImage framed(scaled.width() + 2 * kMargin, scaled.height() + 2 * kMargin,
                   QImage::Format_Grayscale8);
     framed.fill(255);
-    for (int y = 0; y < text.height(); ++y)
-        std::copy_n(text.constScanLine(y), text.width(), framed.scanLine(y + kMargin) + kMargin);
+    for (int y = 0; y < scaled.height(); ++y)
+        std::copy_n(scaled.constScanLine(y), scaled.width(),
+                    framed.scanLine(y + kMargin) + kMargin);
     return framed;
 }
 

@@ -1,14 +1,17 @@
 #pragma once
-// Turns a captured name strip into the picture the line recognizer reads best: grey, dark
-// text on a white ground (dark themes inverted), cropped tight around the text and scaled
-// so the text stands a fixed height, with a white margin.
+// Turns a captured name strip into the picture a line recognizer reads best: grey, dark
+// text on a white ground (dark themes inverted), cropped tight around the text.
 
 #include <QImage>
 #include <optional>
 
 namespace ocr {
 
+// The text alone, dark on white, with `padding` pixels of ground around it:
 // Format_Grayscale8; nullopt when the strip holds no text (a blank ground).
+std::optional<QImage> cropText(const QImage &strip, int padding);
+
+// The text cropped, scaled and framed for Tesseract.
 std::optional<QImage> prepareStrip(const QImage &strip);
 
 } // namespace ocr

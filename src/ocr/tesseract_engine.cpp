@@ -1,7 +1,6 @@
 #include "tesseract_engine.h"
 
 #include "strip_image.h"
-#include "words_result.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -83,15 +82,6 @@ TesseractEngine::TesseractEngine(std::unique_ptr<tesseract::TessBaseAPI> api) : 
 TesseractEngine::~TesseractEngine()
 {
     api->End();
-}
-
-std::optional<QJsonObject> TesseractEngine::get_text(const QByteArray &image)
-{
-    const QImage strip = QImage::fromData(image);
-    if (strip.isNull())
-        return std::nullopt;
-    const QString line = readLine(strip);
-    return wordsResult(line.isEmpty() ? QStringList() : QStringList{line});
 }
 
 QString TesseractEngine::readLine(const QImage &strip)

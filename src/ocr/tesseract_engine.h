@@ -2,7 +2,7 @@
 // The local recognizer: Tesseract's LSTM models for Simplified Chinese and English, loaded
 // once, reading the name strip as one line of text. Nothing leaves the computer.
 
-#include "ocr/ocr_engine.h"
+#include "ocr/local_engine.h"
 
 #include <QImage>
 #include <QString>
@@ -14,7 +14,7 @@ class TessBaseAPI;
 
 namespace ocr {
 
-class TesseractEngine : public Engine {
+class TesseractEngine : public LocalEngine {
 public:
     // The folder that holds chi_sim.traineddata and eng.traineddata on this system:
     // "tessdata" beside the program on Windows, Debian's folder elsewhere.
@@ -23,10 +23,7 @@ public:
     static std::unique_ptr<TesseractEngine> load(const QString &modelDir, QString *why);
     ~TesseractEngine() override;
 
-    // PNG (or any format Qt reads); nullopt when the bytes are not a picture.
-    std::optional<QJsonObject> get_text(const QByteArray &image) override;
-    // The line of text on a strip, empty when nothing was read.
-    QString readLine(const QImage &strip);
+    QString readLine(const QImage &strip) override;
 
 private:
     explicit TesseractEngine(std::unique_ptr<tesseract::TessBaseAPI> api);

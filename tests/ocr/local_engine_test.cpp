@@ -1,12 +1,14 @@
-// The local engine with Debian's Tesseract models on strips drawn at test time with a CJK
-// font, and the factory's fallback when the models are missing.
+// The local engines (the PP-OCR network and Tesseract's fallback) on strips drawn at test
+// time with a CJK font, and what happens when their models are missing or damaged.
 
 #include "console.h"
 #include "name_strips.h"
+#include "ocr/ppocr_engine.h"
 #include "ocr/tesseract_engine.h"
 #include "recognition.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -22,19 +24,26 @@ QByteArray png(const QImage &image)
     return bytes;
 }
 
-ocr::TesseractEngine &engine()
+enum class Kind { Ppocr, Tesseract };
+
+ocr::LocalEngine &engine(Kind kind)
 {
-    static std::unique_ptr<ocr::TesseractEngine> loaded = [] {
+    static std::unique_ptr<ocr::LocalEngine> ppocr, tesseract;
+    std::unique_ptr<ocr::LocalEngine> &loaded = kind == Kind::Ppocr ? ppocr : tesseract;
+    if (!loaded) {
         QString why;
-        auto e = ocr::TesseractEngine::load(ocr::TesseractEngine::defaultModelDir(), &why);
-        if (!e)
+        if (kind == Kind::Ppocr)
+            loaded = ocr::PpocrEngine::load(ocr::PpocrEngine::defaultModelDir(), &why);
+        else
+            loaded = ocr::TesseractEngine::load(ocr::TesseractEngine::defaultModelDir(), &why);
+        if (!loaded)
             throw std::runtime_error(why.toStdString());
-        return e;
-    }();
+    }
     return *loaded;
 }
 
 struct StripCase {
+    Kind kind;
     const char *text;
     QSize size;
     int pixelSize;
@@ -51,7 +60,7 @@ TEST_P(LocalEngineReads, TheNameOnTheStrip)
     style.pixelSize = c.pixelSize;
     style.dark = c.dark;
     const std::optional<QJsonObject> result =
-        engine().get_text(png(strips::render(QString::fromUtf8(c.text), style)));
+        engine(c.kind).get_text(png(strips::render(QString::fromUtf8(c.text), style)));
     ASSERT_TRUE(result);
     EXPECT_EQ(result->value("words_result_num").toInt(), 1);
     EXPECT_EQ(result->value("words_result")
@@ -64,26 +73,73 @@ TEST_P(LocalEngineReads, TheNameOnTheStrip)
               c.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Strips, LocalEngineReads,
-                         ::testing::Values(StripCase{"张伟", {350, 30}, 16, false},
-                                           StripCase{"王建国", {360, 45}, 18, true},
-                                           StripCase{"Lucy_2023", {272, 25}, 15, false},
-                                           StripCase{"Tom李经理", {350, 30}, 17, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Strips, LocalEngineReads,
+    ::testing::Values(StripCase{Kind::Ppocr, "张伟", {350, 30}, 16, false},
+                      StripCase{Kind::Ppocr, "王建国", {360, 45}, 12, true},
+                      StripCase{Kind::Ppocr, "Lucy_2023", {272, 25}, 13, false},
+                      // The badge piece stays in the line; the watcher's cleanup removes it.
+                      StripCase{Kind::Ppocr, "②Tom李经理", {350, 30}, 14, true},
+                      StripCase{Kind::Ppocr, "曾欣怡[淘宝网会员]", {360, 45}, 15, false},
+                      StripCase{Kind::Tesseract, "张伟", {350, 30}, 16, false},
+                      StripCase{Kind::Tesseract, "王建国", {360, 45}, 18, true},
+                      StripCase{Kind::Tesseract, "Tom李经理", {350, 30}, 17, true}));
 
 TEST(LocalEngine, ABlankStripGivesAnEmptyList)
 {
     QImage blank(350, 30, QImage::Format_RGB32);
     blank.fill(QColor(0xf5, 0xf5, 0xf5));
-    const std::optional<QJsonObject> result = engine().get_text(png(blank));
-    ASSERT_TRUE(result);
-    EXPECT_EQ(result->value("words_result_num").toInt(), 0);
-    EXPECT_TRUE(result->value("words_result").isArray());
-    EXPECT_TRUE(result->value("words_result").toArray().isEmpty());
+    for (Kind kind : {Kind::Ppocr, Kind::Tesseract}) {
+        const std::optional<QJsonObject> result = engine(kind).get_text(png(blank));
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->value("words_result_num").toInt(), 0);
+        EXPECT_TRUE(result->value("words_result").isArray());
+        EXPECT_TRUE(result->value("words_result").toArray().isEmpty());
+    }
 }
 
 TEST(LocalEngine, BytesThatAreNoPictureGiveNoResult)
 {
-    EXPECT_FALSE(engine().get_text(QByteArray("not a picture")));
+    EXPECT_FALSE(engine(Kind::Ppocr).get_text(QByteArray("not a picture")));
+}
+
+TEST(LocalEngine, ADamagedNetworkFileIsRefusedWithTheReason)
+{
+    QTemporaryDir dir;
+    QFile model(ocr::PpocrEngine::defaultModelDir() + '/' + ocr::PpocrEngine::kModelFile);
+    ASSERT_TRUE(model.open(QIODevice::ReadOnly));
+    const QByteArray half = model.read(model.size() / 2);
+    for (const QByteArray &bytes : {half, QByteArray("not a model at all")}) {
+        QFile damaged(dir.filePath(ocr::PpocrEngine::kModelFile));
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write(bytes);
+        damaged.close();
+        QFile::copy(ocr::PpocrEngine::defaultModelDir() + '/' + ocr::PpocrEngine::kCharactersFile,
+                    dir.filePath(ocr::PpocrEngine::kCharactersFile));
+        QString why;
+        EXPECT_FALSE(ocr::PpocrEngine::load(dir.path(), &why));
+        EXPECT_TRUE(why.contains("does not load")) << why.toStdString();
+    }
+}
+
+TEST(LocalEngine, WithoutTheNetworkTesseractServesAndOneLineSaysSo)
+{
+    QTemporaryDir empty;
+    QStringList printed;
+    setPrintSink([&](const QString &line) { printed << line; });
+    RecognitionSettings settings;
+    settings.engine = EngineChoice::Local;
+    settings.ppocrDir = empty.path();
+    const std::unique_ptr<ocr::Engine> fallback = ocr::createEngine(settings);
+    setPrintSink({});
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_TRUE(printed[0].contains("Tesseract")) << printed[0].toStdString();
+    strips::Style style;
+    style.pixelSize = 16;
+    const std::optional<QJsonObject> result =
+        fallback->get_text(png(strips::render(QStringLiteral("张伟"), style)));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->value("words_result_num").toInt(), 1);
 }
 
 TEST(LocalEngine, MissingModelsGiveOneLineAndAnEngineThatFails)
@@ -92,12 +148,15 @@ TEST(LocalEngine, MissingModelsGiveOneLineAndAnEngineThatFails)
     QString why;
     EXPECT_FALSE(ocr::TesseractEngine::load(empty.path(), &why));
     EXPECT_TRUE(why.contains("chi_sim.traineddata")) << why.toStdString();
+    EXPECT_FALSE(ocr::PpocrEngine::load(empty.path(), &why));
+    EXPECT_TRUE(why.contains(ocr::PpocrEngine::kModelFile)) << why.toStdString();
 
     QStringList printed;
     setPrintSink([&](const QString &line) { printed << line; });
     RecognitionSettings settings;
     settings.engine = EngineChoice::Local;
-    settings.modelDir = empty.path();
+    settings.ppocrDir = empty.path();
+    settings.tessdataDir = empty.path();
     const std::unique_ptr<ocr::Engine> fallback = ocr::createEngine(settings);
     setPrintSink({});
     ASSERT_EQ(printed.size(), 1);

@@ -19,8 +19,8 @@ protected:
     void TearDown() override { SetUp(); }
 
     static constexpr const char *kVariables[] = {
-        "CN_OCR_ENGINE",    "CN_OCR_HOST",       "CN_OCR_API_KEY", "CN_OCR_SECRET_KEY",
-        "CN_OCR_CA_BUNDLE", "CN_OCR_TIMEOUT_MS", "CN_OCR_TESSDATA"};
+        "CN_OCR_ENGINE",    "CN_OCR_HOST",       "CN_OCR_API_KEY",  "CN_OCR_SECRET_KEY",
+        "CN_OCR_CA_BUNDLE", "CN_OCR_TIMEOUT_MS", "CN_OCR_TESSDATA", "CN_OCR_MODELS"};
     QTemporaryDir dir;
     QString file = dir.filePath("settings.ini");
     QSettings settings{file, QSettings::IniFormat};
@@ -81,14 +81,16 @@ TEST_F(RecognitionSettingsTest, TheEnvironmentOverridesStoredValues)
     qputenv("CN_OCR_HOST", "127.0.0.1:8443");
     qputenv("CN_OCR_CA_BUNDLE", "/tmp/ca.pem");
     qputenv("CN_OCR_TIMEOUT_MS", "1500");
-    qputenv("CN_OCR_TESSDATA", "/opt/models");
+    qputenv("CN_OCR_MODELS", "/opt/ppocr");
+    qputenv("CN_OCR_TESSDATA", "/opt/tessdata");
     const RecognitionSettings values = store.effective();
     EXPECT_EQ(values.engine, EngineChoice::Local);
     EXPECT_EQ(values.host, "127.0.0.1:8443");
     EXPECT_EQ(values.apiKey, cloudValues().apiKey);
     EXPECT_EQ(values.caBundle, "/tmp/ca.pem");
     EXPECT_EQ(values.timeout.count(), 1500);
-    EXPECT_EQ(values.modelDir, "/opt/models");
+    EXPECT_EQ(values.ppocrDir, "/opt/ppocr");
+    EXPECT_EQ(values.tessdataDir, "/opt/tessdata");
 }
 
 TEST(EngineChoiceTest, AutoTakesTheCloudOnlyWithHostAndBothKeys)

@@ -1,0 +1,30 @@
+#pragma once
+// A recognizer that runs in the program: it reads the one line of text on a name strip.
+// get_text decodes the picture and gives the line in the cloud service's result shape.
+
+#include "ocr/ocr_engine.h"
+
+#include <QImage>
+#include <QString>
+#include <memory>
+
+namespace ocr {
+
+class LocalEngine : public Engine {
+public:
+    // PNG (or any format Qt reads); nullopt when the bytes are not a picture.
+    std::optional<QJsonObject> get_text(const QByteArray &image) override;
+    // The line of text on a strip, empty when nothing was read.
+    virtual QString readLine(const QImage &strip) = 0;
+};
+
+struct LocalModels {
+    QString ppocrDir;    // empty: PpocrEngine::defaultModelDir()
+    QString tessdataDir; // empty: TesseractEngine::defaultModelDir()
+};
+
+// The PP-OCR recognizer, or Tesseract when its model is missing. `notice` gets one line for
+// the user when not the first choice serves, or why none does (then nullptr).
+std::unique_ptr<LocalEngine> loadLocalEngine(const LocalModels &models, QString *notice);
+
+} // namespace ocr

@@ -1,0 +1,61 @@
+#pragma once
+// A small interpreter for ONNX graphs of float tensors, with the operators that text-line
+// recognition networks exported from Paddle use (opset 9).
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace ocr::onnx {
+
+struct Tensor {
+    std::vector<int64_t> shape;
+    std::vector<float> data; // integer tensors (shapes, indices) are held as floats too
+
+    int64_t size() const;
+};
+
+class ModelError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Attribute {
+    float f = 0;
+    int64_t i = 0;
+    std::string s;
+    std::vector<float> floats;
+    std::vector<int64_t> ints;
+    std::shared_ptr<Tensor> t;
+};
+
+struct Node {
+    std::string op;
+    std::vector<std::string> inputs;
+    std::vector<std::string> outputs;
+    std::map<std::string, Attribute> attributes;
+
+    int64_t intAttribute(const std::string &name, int64_t fallback) const;
+    float floatAttribute(const std::string &name, float fallback) const;
+    std::vector<int64_t> intsAttribute(const std::string &name) const;
+};
+
+class Graph {
+public:
+    // Throws ModelError when the bytes are no ONNX model or use an operator not known here.
+    static Graph parse(const std::string &bytes);
+
+    // Runs the graph on its one input; returns its first output.
+    Tensor run(Tensor input) const;
+
+private:
+    std::vector<Node> nodes;
+    std::map<std::string, std::shared_ptr<const Tensor>> constants;
+    std::string inputName;
+    std::string outputName;
+};
+
+} // namespace ocr::onnx

@@ -1,0 +1,619 @@
+#include "onnx_ops.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <numeric>
+#include <set>
+
+namespace ocr::onnx {
+
+namespace {
+
+using Shape = std::vector<int64_t>;
+
+int64_t count(const Shape &shape)
+{
+    return std::accumulate(shape.begin(), shape.end(), int64_t(1), std::multiplies<>());
+}
+
+int64_t normalizedAxis(int64_t axis, size_t rank)
+{
+    return axis < 0 ? axis + int64_t(rank) : axis;
+}
+
+const Tensor &input(const std::vector<const Tensor *> &inputs, size_t i)
+{
+    if (i >= inputs.size() || !inputs[i])
+        throw ModelError("an operator lacks an input");
+    return *inputs[i];
+}
+
+// Element-wise binary operators with numpy broadcasting.
+template <typename Op> Tensor broadcast(const Tensor &a, const Tensor &b, Op op)
+{
+    Tensor out;
+    if (b.data.size() == 1 && a.shape.size() >= b.shape.size()) {
+        out.shape = a.shape;
+        out.data.resize(a.data.size());
+        const float v = b.data[0];
+        for (size_t i = 0; i < a.data.size(); ++i)
+            out.data[i] = op(a.data[i], v);
+        return out;
+    }
+    if (a.shape == b.shape) {
+        out.shape = a.shape;
+        out.data.resize(a.data.size());
+        for (size_t i = 0; i < a.data.size(); ++i)
+            out.data[i] = op(a.data[i], b.data[i]);
+        return out;
+    }
+    const size_t rank = std::max(a.shape.size(), b.shape.size());
+    Shape sa(rank, 1), sb(rank, 1);
+    std::copy(a.shape.begin(), a.shape.end(), sa.begin() + long(rank - a.shape.size()));
+    std::copy(b.shape.begin(), b.shape.end(), sb.begin() + long(rank - b.shape.size()));
+    out.shape.resize(rank);
+    for (size_t d = 0; d < rank; ++d) {
+        if (sa[d] != sb[d] && sa[d] != 1 && sb[d] != 1)
+            throw ModelError("shapes do not broadcast");
+        out.shape[d] = std::max(sa[d], sb[d]);
+    }
+    // Strides, 0 along broadcast dimensions.
+    Shape stA(rank), stB(rank);
+    int64_t ka = 1, kb = 1;
+    for (size_t d = rank; d-- > 0;) {
+        stA[d] = sa[d] == 1 ? 0 : ka;
+        stB[d] = sb[d] == 1 ? 0 : kb;
+        ka *= sa[d];
+        kb *= sb[d];
+    }
+    out.data.resize(size_t(count(out.shape)));
+    const int64_t inner = out.shape.empty() ? 1 : out.shape.back();
+    const int64_t innerA = rank ? stA.back() : 0, innerB = rank ? stB.back() : 0;
+    Shape index(rank, 0);
+    for (int64_t o = 0; o < int64_t(out.data.size()); o += inner) {
+        int64_t ia = 0, ib = 0;
+        for (size_t d = 0; d + 1 < rank; ++d) {
+            ia += index[d] * stA[d];
+            ib += index[d] * stB[d];
+        }
+        for (int64_t j = 0; j < inner; ++j)
+            out.data[size_t(o + j)] =
+                op(a.data[size_t(ia + j * innerA)], b.data[size_t(ib + j * innerB)]);
+        for (size_t d = rank - 1; d-- > 0;) {
+            if (++index[d] < out.shape[d])
+                break;
+            index[d] = 0;
+        }
+    }
+    return out;
+}
+
+template <typename Op> Tensor unary(const Tensor &a, Op op)
+{
+    Tensor out = a;
+    for (float &v : out.data)
+        v = op(v);
+    return out;
+}
+
+// Four floats, one SSE register on x86-64 (the compiler's generic vectors elsewhere).
+typedef float Float4 __attribute__((vector_size(16)));
+
+Float4 load4(const float *p)
+{
+    Float4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+void store4(float *p, Float4 v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+// C[M x N] += A[M x K] * B[K x N], rows contiguous. Blocks of 4 rows by 8 columns are
+// summed in registers, so each stretch of B is loaded once per four rows of A.
+void gemm(const float *A, const float *B, float *C, int64_t M, int64_t K, int64_t N)
+{
+    constexpr int64_t R = 4, S = 8;
+    const int64_t fullRows = M - M % R, fullCols = N - N % S;
+    for (int64_t i0 = 0; i0 < fullRows; i0 += R) {
+        const float *a0 = A + i0 * K, *a1 = a0 + K, *a2 = a1 + K, *a3 = a2 + K;
+        for (int64_t j0 = 0; j0 < fullCols; j0 += S) {
+            Float4 c00 = {}, c01 = {}, c10 = {}, c11 = {}, c20 = {}, c21 = {}, c30 = {}, c31 = {};
+            const float *b = B + j0;
+            for (int64_t k = 0; k < K; ++k, b += N) {
+                const Float4 b0 = load4(b), b1 = load4(b + 4);
+                c00 += a0[k] * b0;
+                c01 += a0[k] * b1;
+                c10 += a1[k] * b0;
+                c11 += a1[k] * b1;
+                c20 += a2[k] * b0;
+                c21 += a2[k] * b1;
+                c30 += a3[k] * b0;
+                c31 += a3[k] * b1;
+            }
+            float *c = C + i0 * N + j0;
+            store4(c, load4(c) + c00);
+            store4(c + 4, load4(c + 4) + c01);
+            store4(c + N, load4(c + N) + c10);
+            store4(c + N + 4, load4(c + N + 4) + c11);
+            store4(c + 2 * N, load4(c + 2 * N) + c20);
+            store4(c + 2 * N + 4, load4(c + 2 * N + 4) + c21);
+            store4(c + 3 * N, load4(c + 3 * N) + c30);
+            store4(c + 3 * N + 4, load4(c + 3 * N + 4) + c31);
+        }
+    }
+    // The rows and columns left over.
+    auto rest = [&](int64_t i, int64_t jBegin, int64_t jEnd) {
+        for (int64_t k = 0; k < K; ++k) {
+            const float a = A[i * K + k];
+            const float *b = B + k * N;
+            float *c = C + i * N;
+            for (int64_t j = jBegin; j < jEnd; ++j)
+                c[j] += a * b[j];
+        }
+    };
+    for (int64_t i = 0; i < fullRows; ++i)
+        rest(i, fullCols, N);
+    for (int64_t i = fullRows; i < M; ++i)
+        rest(i, 0, N);
+}
+
+// One channel: each kernel tap adds a shifted row of the input, the valid stretch only.
+void depthwise(const float *in, const float *w, float *out, int64_t H, int64_t W, int64_t KH,
+               int64_t KW, int64_t OH, int64_t OW, const Shape &strides, const Shape &pads)
+{
+    const int64_t sy = strides[0], sx = strides[1], py = pads[0], px = pads[1];
+    for (int64_t oy = 0; oy < OH; ++oy) {
+        float *o = out + oy * OW;
+        std::fill(o, o + OW, 0.f);
+        for (int64_t ky = 0; ky < KH; ++ky) {
+            const int64_t iy = oy * sy - py + ky;
+            if (iy < 0 || iy >= H)
+                continue;
+            const float *row = in + iy * W;
+            for (int64_t kx = 0; kx < KW; ++kx) {
+                const float weight = w[ky * KW + kx];
+                // ox * sx - px + kx within [0, W)
+                const int64_t first = std::max<int64_t>(0, (px - kx + sx - 1) / sx);
+                const int64_t last = std::min<int64_t>(OW, (W - 1 + px - kx) / sx + 1);
+                if (sx == 1) {
+                    const float *r = row - px + kx;
+                    for (int64_t ox = first; ox < last; ++ox)
+                        o[ox] += weight * r[ox];
+                } else {
+                    for (int64_t ox = first; ox < last; ++ox)
+                        o[ox] += weight * row[ox * sx - px + kx];
+                }
+            }
+        }
+    }
+}
+
+Tensor conv(const Node &node, const std::vector<const Tensor *> &inputs)
+{
+    const Tensor &x = input(inputs, 0);
+    const Tensor &w = input(inputs, 1);
+    const Tensor *bias = inputs.size() > 2 ? inputs[2] : nullptr;
+    if (x.shape.size() != 4 || w.shape.size() != 4)
+        throw ModelError("Conv needs 2-D images");
+    const int64_t groups = node.intAttribute("group", 1);
+    Shape strides = node.intsAttribute("strides"), pads = node.intsAttribute("pads"),
+          dilations = node.intsAttribute("dilations");
+    if (strides.empty())
+        strides = {1, 1};
+    if (pads.empty())
+        pads = {0, 0, 0, 0};
+    if (dilations.empty())
+        dilations = {1, 1};
+    if (dilations[0] != 1 || dilations[1] != 1)
+        throw ModelError("Conv with dilation is not supported");
+    const int64_t N = x.shape[0], C = x.shape[1], H = x.shape[2], W = x.shape[3];
+    const int64_t M = w.shape[0], CG = w.shape[1], KH = w.shape[2], KW = w.shape[3];
+    if (CG * groups != C || M % groups != 0)
+        throw ModelError("Conv groups do not fit");
+    const int64_t OH = (H + pads[0] + pads[2] - KH) / strides[0] + 1;
+    const int64_t OW = (W + pads[1] + pads[3] - KW) / strides[1] + 1;
+    const int64_t MG = M / groups;
+    Tensor out;
+    out.shape = {N, M, OH, OW};
+    out.data.assign(size_t(count(out.shape)), 0.f);
+    const int64_t P = OH * OW;
+    std::vector<float> columns;
+    for (int64_t n = 0; n < N; ++n) {
+        for (int64_t g = 0; g < groups; ++g) {
+            const float *in = x.data.data() + (n * C + g * CG) * H * W;
+            float *o = out.data.data() + (n * M + g * MG) * P;
+            const float *wg = w.data.data() + g * MG * CG * KH * KW;
+            const bool pointwise = KH == 1 && KW == 1 && strides[0] == 1 && strides[1] == 1 &&
+                                   pads[0] == 0 && pads[1] == 0 && pads[2] == 0 && pads[3] == 0;
+            if (pointwise) {
+                gemm(wg, in, o, MG, CG, P);
+                continue;
+            }
+            if (CG == 1 && MG == 1) {
+                depthwise(in, wg, o, H, W, KH, KW, OH, OW, strides, pads);
+                continue;
+            }
+            columns.assign(size_t(CG * KH * KW * P), 0.f);
+            for (int64_t c = 0; c < CG; ++c)
+                for (int64_t ky = 0; ky < KH; ++ky)
+                    for (int64_t kx = 0; kx < KW; ++kx) {
+                        float *col = columns.data() + ((c * KH + ky) * KW + kx) * P;
+                        for (int64_t oy = 0; oy < OH; ++oy) {
+                            const int64_t iy = oy * strides[0] - pads[0] + ky;
+                            if (iy < 0 || iy >= H)
+                                continue;
+                            for (int64_t ox = 0; ox < OW; ++ox) {
+                                const int64_t ix = ox * strides[1] - pads[1] + kx;
+                                if (ix >= 0 && ix < W)
+                                    col[oy * OW + ox] = in[(c * H + iy) * W + ix];
+                            }
+                        }
+                    }
+            gemm(wg, columns.data(), o, MG, CG * KH * KW, P);
+        }
+        if (bias)
+            for (int64_t m = 0; m < M; ++m) {
+                float *o = out.data.data() + (n * M + m) * P;
+                const float b = bias->data[size_t(m)];
+                for (int64_t p = 0; p < P; ++p)
+                    o[p] += b;
+            }
+    }
+    return out;
+}
+
+Tensor batchNorm(const Node &node, const std::vector<const Tensor *> &inputs)
+{
+    Tensor out = input(inputs, 0);
+    const Tensor &scale = input(inputs, 1), &shift = input(inputs, 2), &mean = input(inputs, 3),
+                 &var = input(inputs, 4);
+    const float eps = node.floatAttribute("epsilon", 1e-5f);
+    const int64_t N = out.shape[0], C = out.shape[1], P = count(out.shape) / (N * C);
+    for (int64_t n = 0; n < N; ++n)
+        for (int64_t c = 0; c < C; ++c) {
+            const float k = scale.data[size_t(c)] / std::sqrt(var.data[size_t(c)] + eps);
+            const float b = shift.data[size_t(c)] - mean.data[size_t(c)] * k;
+            float *p = out.data.data() + (n * C + c) * P;
+            for (int64_t i = 0; i < P; ++i)
+                p[i] = p[i] * k + b;
+        }
+    return out;
+}
+
+Tensor matMul(const Tensor &a, const Tensor &b)
+{
+    if (a.shape.size() < 2 || b.shape.size() < 2)
+        throw ModelError("MatMul of vectors is not supported");
+    const int64_t M = a.shape[a.shape.size() - 2], K = a.shape.back(), N = b.shape.back();
+    if (b.shape[b.shape.size() - 2] != K)
+        throw ModelError("MatMul shapes do not fit");
+    const Shape batchA(a.shape.begin(), a.shape.end() - 2),
+        batchB(b.shape.begin(), b.shape.end() - 2);
+    const int64_t countA = count(batchA), countB = count(batchB);
+    if (countA != countB && countB != 1 && countA != 1)
+        throw ModelError("MatMul batches do not fit");
+    Tensor out;
+    out.shape = countA >= countB ? batchA : batchB;
+    out.shape.push_back(M);
+    out.shape.push_back(N);
+    out.data.assign(size_t(count(out.shape)), 0.f);
+    const int64_t batches = std::max(countA, countB);
+    for (int64_t i = 0; i < batches; ++i)
+        gemm(a.data.data() + (countA == 1 ? 0 : i) * M * K,
+             b.data.data() + (countB == 1 ? 0 : i) * K * N, out.data.data() + i * M * N, M, K, N);
+    return out;
+}
+
+// Softmax over the flattened dimensions from `axis` on (opset 9 meaning).
+Tensor softmax(const Node &node, const Tensor &x)
+{
+    Tensor out = x;
+    const size_t axis = size_t(normalizedAxis(node.intAttribute("axis", 1), x.shape.size()));
+    const int64_t inner = count(Shape(x.shape.begin() + long(axis), x.shape.end()));
+    for (int64_t o = 0; o < int64_t(out.data.size()); o += inner) {
+        float *p = out.data.data() + o;
+        const float top = *std::max_element(p, p + inner);
+        float sum = 0;
+        for (int64_t i = 0; i < inner; ++i)
+            sum += p[i] = std::exp(p[i] - top);
+        for (int64_t i = 0; i < inner; ++i)
+            p[i] /= sum;
+    }
+    return out;
+}
+
+Tensor transpose(const Node &node, const Tensor &x)
+{
+    const size_t rank = x.shape.size();
+    Shape perm = node.intsAttribute("perm");
+    if (perm.empty())
+        for (size_t d = rank; d-- > 0;)
+            perm.push_back(int64_t(d));
+    Shape strides(rank);
+    int64_t k = 1;
+    for (size_t d = rank; d-- > 0;) {
+        strides[d] = k;
+        k *= x.shape[d];
+    }
+    Tensor out;
+    for (int64_t p : perm)
+        out.shape.push_back(x.shape[size_t(p)]);
+    out.data.resize(x.data.size());
+    Shape index(rank, 0);
+    for (size_t o = 0; o < out.data.size(); ++o) {
+        int64_t from = 0;
+        for (size_t d = 0; d < rank; ++d)
+            from += index[d] * strides[size_t(perm[d])];
+        out.data[o] = x.data[size_t(from)];
+        for (size_t d = rank; d-- > 0;) {
+            if (++index[d] < out.shape[d])
+                break;
+            index[d] = 0;
+        }
+    }
+    return out;
+}
+
+Tensor reshape(const Tensor &x, const Tensor &shape)
+{
+    Tensor out;
+    out.data = x.data;
+    int64_t known = 1, infer = -1;
+    for (size_t d = 0; d < shape.data.size(); ++d) {
+        int64_t v = int64_t(shape.data[d]);
+        if (v == 0)
+            v = x.shape.at(d);
+        if (v == -1)
+            infer = int64_t(d);
+        else
+            known *= v;
+        out.shape.push_back(v);
+    }
+    if (infer >= 0)
+        out.shape[size_t(infer)] = known ? x.size() / known : 0;
+    if (out.size() != x.size())
+        throw ModelError("Reshape changes the element count");
+    return out;
+}
+
+Tensor reduceMean(const Node &node, const Tensor &x)
+{
+    std::set<size_t> axes;
+    for (int64_t a : node.intsAttribute("axes"))
+        axes.insert(size_t(normalizedAxis(a, x.shape.size())));
+    if (axes.size() != 1 || *axes.begin() != x.shape.size() - 1)
+        throw ModelError("ReduceMean only over the last axis is supported");
+    const bool keep = node.intAttribute("keepdims", 1) != 0;
+    const int64_t inner = x.shape.back();
+    Tensor out;
+    out.shape = x.shape;
+    if (keep)
+        out.shape.back() = 1;
+    else
+        out.shape.pop_back();
+    for (int64_t o = 0; o < x.size(); o += inner) {
+        float sum = 0;
+        for (int64_t i = 0; i < inner; ++i)
+            sum += x.data[size_t(o + i)];
+        out.data.push_back(sum / float(inner));
+    }
+    return out;
+}
+
+Tensor concat(const Node &node, const std::vector<const Tensor *> &inputs)
+{
+    const Tensor &first = input(inputs, 0);
+    const size_t axis = size_t(normalizedAxis(node.intAttribute("axis", 0), first.shape.size()));
+    Tensor out;
+    out.shape = first.shape;
+    out.shape[axis] = 0;
+    for (const Tensor *t : inputs)
+        out.shape[axis] += t->shape.at(axis);
+    const int64_t outer = count(Shape(first.shape.begin(), first.shape.begin() + long(axis)));
+    for (int64_t o = 0; o < outer; ++o)
+        for (const Tensor *t : inputs) {
+            const int64_t block = count(Shape(t->shape.begin() + long(axis), t->shape.end()));
+            out.data.insert(out.data.end(), t->data.begin() + long(o * block),
+                            t->data.begin() + long((o + 1) * block));
+        }
+    return out;
+}
+
+Tensor slice(const Node &node, const std::vector<const Tensor *> &inputs)
+{
+    const Tensor &x = input(inputs, 0);
+    Shape starts, ends, axes;
+    if (inputs.size() >= 3) {
+        for (float v : input(inputs, 1).data)
+            starts.push_back(int64_t(v));
+        for (float v : input(inputs, 2).data)
+            ends.push_back(int64_t(v));
+        if (inputs.size() >= 4)
+            for (float v : input(inputs, 3).data)
+                axes.push_back(int64_t(v));
+    } else {
+        starts = node.intsAttribute("starts");
+        ends = node.intsAttribute("ends");
+        axes = node.intsAttribute("axes");
+    }
+    if (axes.empty())
+        for (size_t i = 0; i < starts.size(); ++i)
+            axes.push_back(int64_t(i));
+    const size_t rank = x.shape.size();
+    Shape begin(rank, 0), size = x.shape;
+    for (size_t i = 0; i < axes.size(); ++i) {
+        const size_t a = size_t(normalizedAxis(axes[i], rank));
+        const int64_t dim = x.shape[a];
+        int64_t s = starts[i] < 0 ? starts[i] + dim : starts[i];
+        int64_t e = ends[i] < 0 ? ends[i] + dim : ends[i];
+        s = std::clamp<int64_t>(s, 0, dim);
+        e = std::clamp<int64_t>(e, 0, dim);
+        begin[a] = s;
+        size[a] = std::max<int64_t>(0, e - s);
+    }
+    Tensor out;
+    out.shape = size;
+    Shape strides(rank);
+    int64_t k = 1;
+    for (size_t d = rank; d-- > 0;) {
+        strides[d] = k;
+        k *= x.shape[d];
+    }
+    const int64_t total = count(size);
+    Shape index(rank, 0);
+    for (int64_t o = 0; o < total; ++o) {
+        int64_t from = 0;
+        for (size_t d = 0; d < rank; ++d)
+            from += (begin[d] + index[d]) * strides[d];
+        out.data.push_back(x.data[size_t(from)]);
+        for (size_t d = rank; d-- > 0;) {
+            if (++index[d] < size[d])
+                break;
+            index[d] = 0;
+        }
+    }
+    return out;
+}
+
+Tensor squeeze(const Node &node, const Tensor &x)
+{
+    std::set<size_t> axes;
+    for (int64_t a : node.intsAttribute("axes"))
+        axes.insert(size_t(normalizedAxis(a, x.shape.size())));
+    Tensor out;
+    out.data = x.data;
+    for (size_t d = 0; d < x.shape.size(); ++d)
+        if (!(axes.empty() ? x.shape[d] == 1 : axes.count(d) > 0))
+            out.shape.push_back(x.shape[d]);
+    return out;
+}
+
+Tensor averagePool(const Node &node, const Tensor &x, bool global)
+{
+    const int64_t N = x.shape[0], C = x.shape[1], H = x.shape[2], W = x.shape[3];
+    Shape kernel = global ? Shape{H, W} : node.intsAttribute("kernel_shape");
+    Shape strides = global ? Shape{1, 1} : node.intsAttribute("strides");
+    Shape pads = node.intsAttribute("pads");
+    if (strides.empty())
+        strides = {1, 1};
+    if (pads.empty())
+        pads = {0, 0, 0, 0};
+    const bool includePad = node.intAttribute("count_include_pad", 0) != 0;
+    const int64_t OH = (H + pads[0] + pads[2] - kernel[0]) / strides[0] + 1;
+    const int64_t OW = (W + pads[1] + pads[3] - kernel[1]) / strides[1] + 1;
+    Tensor out;
+    out.shape = {N, C, OH, OW};
+    for (int64_t nc = 0; nc < N * C; ++nc) {
+        const float *in = x.data.data() + nc * H * W;
+        for (int64_t oy = 0; oy < OH; ++oy)
+            for (int64_t ox = 0; ox < OW; ++ox) {
+                float sum = 0;
+                int64_t n = 0;
+                for (int64_t ky = 0; ky < kernel[0]; ++ky)
+                    for (int64_t kx = 0; kx < kernel[1]; ++kx) {
+                        const int64_t iy = oy * strides[0] - pads[0] + ky;
+                        const int64_t ix = ox * strides[1] - pads[1] + kx;
+                        if (iy >= 0 && iy < H && ix >= 0 && ix < W) {
+                            sum += in[iy * W + ix];
+                            ++n;
+                        }
+                    }
+                out.data.push_back(
+                    sum / float(includePad ? kernel[0] * kernel[1] : std::max<int64_t>(n, 1)));
+            }
+    }
+    return out;
+}
+
+Tensor clip(const Node &node, const std::vector<const Tensor *> &inputs)
+{
+    float low = node.floatAttribute("min", -INFINITY), high = node.floatAttribute("max", INFINITY);
+    if (inputs.size() > 1 && inputs[1])
+        low = inputs[1]->data.at(0);
+    if (inputs.size() > 2 && inputs[2])
+        high = inputs[2]->data.at(0);
+    return unary(input(inputs, 0), [=](float v) { return std::clamp(v, low, high); });
+}
+
+using Operator = std::function<Tensor(const Node &, const std::vector<const Tensor *> &)>;
+
+const std::map<std::string, Operator> &operators()
+{
+    using Args = const std::vector<const Tensor *> &;
+    static const std::map<std::string, Operator> table = {
+        {"Add", [](const Node &,
+                   Args in) { return broadcast(input(in, 0), input(in, 1), std::plus<>()); }},
+        {"Sub", [](const Node &,
+                   Args in) { return broadcast(input(in, 0), input(in, 1), std::minus<>()); }},
+        {"Mul", [](const Node &,
+                   Args in) { return broadcast(input(in, 0), input(in, 1), std::multiplies<>()); }},
+        {"Div", [](const Node &,
+                   Args in) { return broadcast(input(in, 0), input(in, 1), std::divides<>()); }},
+        {"Pow",
+         [](const Node &, Args in) {
+             return broadcast(input(in, 0), input(in, 1),
+                              [](float a, float b) { return b == 2.f ? a * a : std::pow(a, b); });
+         }},
+        {"Relu",
+         [](const Node &, Args in) {
+             return unary(input(in, 0), [](float v) { return std::max(v, 0.f); });
+         }},
+        {"Sigmoid",
+         [](const Node &, Args in) {
+             return unary(input(in, 0), [](float v) { return 1.f / (1.f + std::exp(-v)); });
+         }},
+        {"Sqrt", [](const Node &,
+                    Args in) { return unary(input(in, 0), [](float v) { return std::sqrt(v); }); }},
+        {"HardSigmoid",
+         [](const Node &n, Args in) {
+             const float alpha = n.floatAttribute("alpha", 0.2f),
+                         beta = n.floatAttribute("beta", 0.5f);
+             return unary(input(in, 0),
+                          [=](float v) { return std::clamp(alpha * v + beta, 0.f, 1.f); });
+         }},
+        {"Clip", clip},
+        {"Cast", [](const Node &, Args in) { return input(in, 0); }},
+        {"Conv", conv},
+        {"BatchNormalization", batchNorm},
+        {"MatMul", [](const Node &, Args in) { return matMul(input(in, 0), input(in, 1)); }},
+        {"Softmax", [](const Node &n, Args in) { return softmax(n, input(in, 0)); }},
+        {"Transpose", [](const Node &n, Args in) { return transpose(n, input(in, 0)); }},
+        {"Reshape", [](const Node &, Args in) { return reshape(input(in, 0), input(in, 1)); }},
+        {"ReduceMean", [](const Node &n, Args in) { return reduceMean(n, input(in, 0)); }},
+        {"Concat", concat},
+        {"Slice", slice},
+        {"Squeeze", [](const Node &n, Args in) { return squeeze(n, input(in, 0)); }},
+        {"Shape",
+         [](const Node &, Args in) {
+             Tensor out;
+             out.shape = {int64_t(input(in, 0).shape.size())};
+             for (int64_t d : input(in, 0).shape)
+                 out.data.push_back(float(d));
+             return out;
+         }},
+        {"AveragePool", [](const Node &n, Args in) { return averagePool(n, input(in, 0), false); }},
+        {"GlobalAveragePool",
+         [](const Node &n, Args in) { return averagePool(n, input(in, 0), true); }},
+    };
+    return table;
+}
+
+} // namespace
+
+void requireOperator(const std::string &op)
+{
+    if (!operators().count(op))
+        throw ModelError("the model uses the operator " + op + ", which is not supported");
+}
+
+Tensor evaluate(const Node &node, const std::vector<const Tensor *> &inputs)
+{
+    return operators().at(node.op)(node, inputs);
+}
+
+} // namespace ocr::onnx

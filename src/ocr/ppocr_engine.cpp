@@ -1,0 +1,127 @@
+#include "ppocr_engine.h"
+
+#include "onnx_graph.h"
+#include "strip_image.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+
+namespace ocr {
+
+namespace {
+
+constexpr int kInputHeight = 48;
+// A name strip is at most a few hundred pixels wide; this bounds the work on odd input.
+constexpr int kMaxInputWidth = 48 * 40;
+
+bool readWhole(const QString &path, QByteArray *bytes, QString *why)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *why = QString("the model %1 is missing").arg(QFileInfo(path).absoluteFilePath());
+        return false;
+    }
+    *bytes = file.readAll();
+    return true;
+}
+
+// Grey, dark on white, height 48, values scaled to [-1, 1], the grey in all three channels.
+onnx::Tensor networkInput(const QImage &text)
+{
+    const int width = std::clamp(int(double(kInputHeight) * text.width() / text.height() + 0.5), 8,
+                                 kMaxInputWidth);
+    const QImage scaled =
+        text.scaled(width, kInputHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .convertToFormat(QImage::Format_Grayscale8);
+    onnx::Tensor input;
+    input.shape = {1, 3, kInputHeight, width};
+    input.data.resize(size_t(3 * kInputHeight * width));
+    const size_t plane = size_t(kInputHeight) * size_t(width);
+    for (int y = 0; y < kInputHeight; ++y) {
+        const uchar *row = scaled.constScanLine(y);
+        for (int x = 0; x < width; ++x) {
+            const float v = row[x] / 127.5f - 1.f;
+            const size_t at = size_t(y) * size_t(width) + size_t(x);
+            input.data[at] = input.data[plane + at] = input.data[2 * plane + at] = v;
+        }
+    }
+    return input;
+}
+
+} // namespace
+
+const char *const PpocrEngine::kModelFile = "ch_PP-OCRv4_rec_infer.onnx";
+const char *const PpocrEngine::kCharactersFile = "ppocr_keys_v1.txt";
+
+QString PpocrEngine::defaultModelDir()
+{
+#ifdef _WIN32
+    return QCoreApplication::applicationDirPath() + "/models/ppocr";
+#else
+    return QStringLiteral("/usr/local/share/customer-notes/ppocr");
+#endif
+}
+
+std::unique_ptr<PpocrEngine> PpocrEngine::load(const QString &modelDir, QString *why)
+{
+    QString problem;
+    QByteArray model, list;
+    if (!readWhole(modelDir + '/' + kModelFile, &model, &problem) ||
+        !readWhole(modelDir + '/' + kCharactersFile, &list, &problem)) {
+        if (why)
+            *why = problem;
+        return nullptr;
+    }
+    try {
+        auto network = std::make_unique<onnx::Graph>(
+            onnx::Graph::parse(std::string(model.constData(), size_t(model.size()))));
+        // Class 0 is the blank, then one class per line of the list, then the space.
+        QStringList characters = QString::fromUtf8(list).split('\n');
+        for (QString &c : characters)
+            c.remove('\r');
+        while (!characters.isEmpty() && characters.back().isEmpty())
+            characters.removeLast();
+        characters.prepend(QString());
+        characters.append(QStringLiteral(" "));
+        return std::unique_ptr<PpocrEngine>(new PpocrEngine(std::move(network), characters));
+    } catch (const onnx::ModelError &error) {
+        if (why)
+            *why = QString("the model %1 does not load: %2")
+                       .arg(QFileInfo(modelDir + '/' + kModelFile).absoluteFilePath(),
+                            QString::fromStdString(error.what()));
+        return nullptr;
+    }
+}
+
+PpocrEngine::PpocrEngine(std::unique_ptr<onnx::Graph> network, QStringList characters)
+    : network(std::move(network)), characters(std::move(characters))
+{
+}
+
+PpocrEngine::~PpocrEngine() = default;
+
+QString PpocrEngine::readLine(const QImage &strip)
+{
+    const std::optional<QImage> text = cropText(strip, 2);
+    if (!text)
+        return {};
+    const onnx::Tensor scores = network->run(networkInput(*text));
+    if (scores.shape.size() != 3 || scores.shape[2] != characters.size())
+        throw RequestFailed("the recognition model gave an answer of an unexpected shape");
+    // Greedy CTC: the best class per step, repeats merged, blanks dropped.
+    QString line;
+    int previous = 0;
+    const int64_t classes = scores.shape[2];
+    for (int64_t step = 0; step < scores.shape[1]; ++step) {
+        const float *p = scores.data.data() + step * classes;
+        const int best = int(std::max_element(p, p + classes) - p);
+        if (best != 0 && best != previous)
+            line += characters[best];
+        previous = best;
+    }
+    return line.trimmed();
+}
+
+} // namespace ocr
