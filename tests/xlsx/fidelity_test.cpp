@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -30,6 +31,17 @@ QString run(const QString &program, const QStringList &args)
     EXPECT_TRUE(p.waitForFinished(120000)) << program.toStdString();
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The first sheet as LibreOffice reads it, in UTF-8 CSV (with a profile of the test's own, so
+// tests may run side by side).
+QString libreOfficeCsv(const QTemporaryDir &dir, const QString &workbook)
+{
+    run("/usr/bin/soffice",
+        {"--headless", "-env:UserInstallation=file://" + dir.filePath("lo-profile"), "--convert-to",
+         "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir", dir.path(), workbook});
+    return QString::fromStdString(
+        readFile(dir.filePath(QFileInfo(workbook).completeBaseName() + ".csv")));
 }
 
 // openpyxl's view of the saved workbook: everything the edit must not have disturbed.
@@ -131,10 +143,7 @@ TEST_P(Fidelity, LibreOfficeReadsTheSavedWorkbook)
         book.ws.appendRow({"wx_new", "a&b<c>", "", "", "=1+1"});
         book.save();
     }
-    run("/usr/bin/soffice",
-        {"--headless", "-env:UserInstallation=file://" + dir.filePath("lo-profile"), "--convert-to",
-         "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir", dir.path(), path});
-    const QString csv = QString::fromStdString(readFile(dir.filePath("客户信息.csv")));
+    const QString csv = libreOfficeCsv(dir, path);
     EXPECT_TRUE(csv.contains("wx_zhang,王,三,,经理,1383838438")) << csv.toStdString();
     EXPECT_TRUE(csv.contains("wx_new,a&b<c>,,,=1+1")) << csv.toStdString();
 }
@@ -167,10 +176,7 @@ print("ok")
     EXPECT_EQ(run("/usr/bin/python3", {"-c", check, path}).trimmed(), "ok");
     if (!QFile::exists("/usr/bin/soffice"))
         GTEST_SKIP() << "LibreOffice is not installed";
-    run("/usr/bin/soffice",
-        {"--headless", "-env:UserInstallation=file://" + dir.filePath("lo-profile"), "--convert-to",
-         "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir", dir.path(), path});
-    const QString csv = QString::fromStdString(readFile(dir.filePath("客户信息.csv")));
+    const QString csv = libreOfficeCsv(dir, path);
     EXPECT_TRUE(csv.startsWith("微信,姓,,备注")) << csv.toStdString();
     EXPECT_TRUE(csv.contains("wx1,张,,\"line\nbreak & <tag>\"")) << csv.toStdString();
 }

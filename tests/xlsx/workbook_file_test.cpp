@@ -43,6 +43,14 @@ protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
     void TearDown() override { setPrintSink({}); }
     QString path(const QString &name = "datas/客户信息.xlsx") const { return dir.filePath(name); }
+    // Saves a workbook holding one label at path(); returns the file's bytes.
+    std::string savedWorkbook()
+    {
+        KeHuGuanLi book(path());
+        book.ws.appendRow({"微信"});
+        book.save();
+        return readFile(path());
+    }
     QTemporaryDir dir;
 };
 
@@ -101,12 +109,7 @@ TEST_F(WorkbookFile, SavingFreezesThePanesAtB2)
 
 TEST_F(WorkbookFile, AFailedSaveLeavesTheOldFileAndSaysWhy)
 {
-    {
-        KeHuGuanLi book(path());
-        book.ws.appendRow({"微信"});
-        book.save();
-    }
-    const std::string before = readFile(path());
+    const std::string before = savedWorkbook();
     KeHuGuanLi book(path());
     book.ws.appendRow({"new"});
     QFile::setPermissions(path(), QFileDevice::ReadOwner);
@@ -158,12 +161,7 @@ TEST_F(WorkbookFile, AnUnreadableFileThatCannotBeMovedIsNeverSavedOver)
 #ifndef _WIN32 // the size limit stands in for a full disk
 TEST_F(WorkbookFile, AFullDiskLeavesTheOldFile)
 {
-    {
-        KeHuGuanLi book(path());
-        book.ws.appendRow({"微信"});
-        book.save();
-    }
-    const std::string before = readFile(path());
+    const std::string before = savedWorkbook();
     KeHuGuanLi book(path());
     for (int i = 0; i < 2000; ++i)
         book.ws.appendRow({"contact " + std::to_string(i), std::string(200, 'n')});
@@ -216,12 +214,7 @@ TEST_F(WorkbookFile, NoticesAndReloadsWhatAnotherProgramSaved)
 #ifdef _WIN32
 TEST_F(WorkbookFile, AFileHeldOpenByAnotherProgramIsLeftAsItWas)
 {
-    {
-        KeHuGuanLi book(path());
-        book.ws.appendRow({"微信"});
-        book.save();
-    }
-    const std::string before = readFile(path());
+    const std::string before = savedWorkbook();
     KeHuGuanLi book(path());
     book.ws.appendRow({"new"});
     // As Excel holds a workbook it has open: others may read it, nobody may replace it.
