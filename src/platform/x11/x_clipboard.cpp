@@ -115,10 +115,12 @@ Time ClipboardOwner::serverTime()
 void ClipboardOwner::takeOwnership()
 {
     std::string text;
+    unsigned long taking = 0; // requests up to this one are settled by this text
     {
         std::lock_guard<std::mutex> lock(mutex_);
         text = std::move(*pending_);
         pending_.reset();
+        taking = requests_;
     }
     Display *d = x_->display();
     const Atom clipboard = x_->atom("CLIPBOARD");
@@ -131,7 +133,7 @@ void ClipboardOwner::takeOwnership()
     ownedSince_ = now;
     text_ = std::move(text);
     lastResult_ = owned ? Status::success() : Status::failure("another program kept the clipboard");
-    answered_ = requests_;
+    answered_ = taking;
     done_.notify_all();
 }
 
@@ -214,7 +216,9 @@ void ClipboardOwner::run()
             XNextEvent(d, &event);
             if (event.type == SelectionRequest) {
                 serve(event.xselectionrequest);
-            } else if (event.type == SelectionClear) {
+            } else if (event.type == SelectionClear &&
+                       XGetSelectionOwner(d, x_->atom("CLIPBOARD")) != window_) {
+                // (A clear left over from before we took the selection back is ignored.)
                 std::lock_guard<std::mutex> lock(mutex_);
                 owned_ = false;
                 text_.clear();
