@@ -151,8 +151,10 @@ std::optional<std::string> isoDateText(std::string_view iso)
 std::string numberText(double value)
 {
     char buf[64];
-    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 9.2e18) {
-        const auto r = std::to_chars(buf, buf + sizeof buf, (long long)value);
+    // Whole numbers in full up to 1e21, as JavaScript prints them; beyond, in exponent form.
+    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e21) {
+        const auto r = std::to_chars(buf, buf + sizeof buf, value == 0 ? 0.0 : value,
+                                     std::chars_format::fixed);
         return std::string(buf, r.ptr);
     }
     const auto r = std::to_chars(buf, buf + sizeof buf, value);

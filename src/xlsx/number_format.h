@@ -22,7 +22,8 @@ std::optional<std::string> serialDateText(double serial, bool date1904);
 // "2024-05-06T07:08:09Z" and the like (cells of type d) as "2024-05-06 07:08:09".
 std::optional<std::string> isoDateText(std::string_view iso);
 
-// The shortest text that reads back as this number: whole numbers without a decimal point.
+// The shortest text that reads back as this number: whole numbers without a decimal point
+// (in full below 1e21), others as "0.1" or "1.5e+300".
 std::string numberText(double value);
 
 } // namespace xlsx
