@@ -10,7 +10,7 @@
 
 #include "fake_chat_process.h"
 #include "foreground_watcher.h"
-#include "ocr/tesseract_engine.h"
+#include "ocr/local_engine.h"
 #include "platform/desktop.h"
 
 #include <QApplication>
@@ -171,10 +171,12 @@ int main(int argc, char *argv[])
     const QString capturePath = dir.filePath(QStringLiteral("datas/dqyh.png"));
 
     QString why;
-    std::shared_ptr<ocr::Engine> engine =
-        ocr::TesseractEngine::load(ocr::TesseractEngine::defaultModelDir(), &why);
+    // The program's local recognizer: PP-OCR, or Tesseract when its model is missing.
+    std::shared_ptr<ocr::Engine> engine = ocr::loadLocalEngine({}, &why);
     if (!engine)
         return fail(why);
+    if (!why.isEmpty())
+        std::fprintf(stderr, "bench_watch: %s\n", why.toUtf8().constData());
 
     FakeChatProcess wechat;
     if (!wechat.start({QStringLiteral("微信"),
