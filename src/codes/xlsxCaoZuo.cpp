@@ -64,8 +64,11 @@ std::unique_ptr<xlsx::Workbook> KeHuGuanLi::openOrStart()
         why = describe(e);
     }
     // The file is there but unusable: keep it out of harm's way and start afresh.
-    const QString aside =
+    const QString stamp =
         filename + ".unreadable-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss");
+    QString aside = stamp;
+    for (int n = 2; QFileInfo::exists(aside) && n < 100; ++n) // an earlier one this second
+        aside = stamp + "-" + QString::number(n);
     if (QFile::rename(filename, aside)) {
         notice_ = QString("客户表 %1 无法读取（%2），已改名为 %3 保留；现在使用新的空白客户表。")
                       .arg(filename, why, aside);

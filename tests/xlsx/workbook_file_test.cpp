@@ -142,6 +142,11 @@ TEST_F(WorkbookFile, AnUnreadableFileIsMovedAsideNeverOverwritten)
     EXPECT_TRUE(book.getLabel().isEmpty());
     book.save();
     EXPECT_TRUE(QFile::exists(path()));
+
+    // A second damaged file within the same second gets a name of its own.
+    writeFile(path(), "damaged again");
+    KeHuGuanLi again(path());
+    EXPECT_EQ(QDir(dir.filePath("datas")).entryList({"客户信息.xlsx.unreadable-*"}).size(), 2);
 }
 
 TEST_F(WorkbookFile, AnUnreadableFileThatCannotBeMovedIsNeverSavedOver)
