@@ -4,6 +4,8 @@
 #include "tesseract_engine.h"
 #include "words_result.h"
 
+#include <QCoreApplication>
+
 namespace ocr {
 
 std::optional<QJsonObject> LocalEngine::get_text(const QByteArray &image)
@@ -13,6 +15,17 @@ std::optional<QJsonObject> LocalEngine::get_text(const QByteArray &image)
         return std::nullopt;
     const QString line = readLine(strip);
     return wordsResult(line.isEmpty() ? QStringList() : QStringList{line});
+}
+
+QString defaultModelFolder(const QString &programFolder, const QString &systemFolder)
+{
+#ifdef _WIN32
+    Q_UNUSED(systemFolder);
+    return QCoreApplication::applicationDirPath() + '/' + programFolder;
+#else
+    Q_UNUSED(programFolder);
+    return systemFolder;
+#endif
 }
 
 std::unique_ptr<LocalEngine> loadLocalEngine(const LocalModels &models, QString *notice)

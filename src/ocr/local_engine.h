@@ -18,6 +18,10 @@ public:
     virtual QString readLine(const QImage &strip) = 0;
 };
 
+// Where a model lives by default: `programFolder` beside the program on Windows, the
+// system-wide `systemFolder` elsewhere.
+QString defaultModelFolder(const QString &programFolder, const QString &systemFolder);
+
 struct LocalModels {
     QString ppocrDir;    // empty: PpocrEngine::defaultModelDir()
     QString tessdataDir; // empty: TesseractEngine::defaultModelDir()

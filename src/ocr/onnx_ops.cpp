@@ -98,34 +98,27 @@ template <typename Op> Tensor unary(const Tensor &a, Op op)
     return out;
 }
 
-// Four floats, one SSE register on x86-64 (the compiler's generic vectors elsewhere).
+// Vectors of 4 floats (SSE, every x86-64) and of 8 (AVX2, where the processor has it).
 typedef float Float4 __attribute__((vector_size(16)));
+typedef float Float8 __attribute__((vector_size(32)));
 
-Float4 load4(const float *p)
+// C[M x N] += A[M x K] * B[K x N], rows contiguous. Blocks of 4 rows by two vectors of
+// columns are summed in registers, so each stretch of B is loaded once per four rows of A.
+template <typename V>
+inline __attribute__((always_inline)) void gemmKernel(const float *A, const float *B, float *C,
+                                                      int64_t M, int64_t K, int64_t N)
 {
-    Float4 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-void store4(float *p, Float4 v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
-
-// C[M x N] += A[M x K] * B[K x N], rows contiguous. Blocks of 4 rows by 8 columns are
-// summed in registers, so each stretch of B is loaded once per four rows of A.
-void gemm(const float *A, const float *B, float *C, int64_t M, int64_t K, int64_t N)
-{
-    constexpr int64_t R = 4, S = 8;
+    constexpr int64_t R = 4, L = int64_t(sizeof(V) / sizeof(float)), S = 2 * L;
     const int64_t fullRows = M - M % R, fullCols = N - N % S;
     for (int64_t i0 = 0; i0 < fullRows; i0 += R) {
         const float *a0 = A + i0 * K, *a1 = a0 + K, *a2 = a1 + K, *a3 = a2 + K;
         for (int64_t j0 = 0; j0 < fullCols; j0 += S) {
-            Float4 c00 = {}, c01 = {}, c10 = {}, c11 = {}, c20 = {}, c21 = {}, c30 = {}, c31 = {};
+            V c00 = {}, c01 = {}, c10 = {}, c11 = {}, c20 = {}, c21 = {}, c30 = {}, c31 = {};
             const float *b = B + j0;
             for (int64_t k = 0; k < K; ++k, b += N) {
-                const Float4 b0 = load4(b), b1 = load4(b + 4);
+                V b0, b1;
+                std::memcpy(&b0, b, sizeof b0);
+                std::memcpy(&b1, b + L, sizeof b1);
                 c00 += a0[k] * b0;
                 c01 += a0[k] * b1;
                 c10 += a1[k] * b0;
@@ -136,14 +129,15 @@ void gemm(const float *A, const float *B, float *C, int64_t M, int64_t K, int64_
                 c31 += a3[k] * b1;
             }
             float *c = C + i0 * N + j0;
-            store4(c, load4(c) + c00);
-            store4(c + 4, load4(c + 4) + c01);
-            store4(c + N, load4(c + N) + c10);
-            store4(c + N + 4, load4(c + N + 4) + c11);
-            store4(c + 2 * N, load4(c + 2 * N) + c20);
-            store4(c + 2 * N + 4, load4(c + 2 * N + 4) + c21);
-            store4(c + 3 * N, load4(c + 3 * N) + c30);
-            store4(c + 3 * N + 4, load4(c + 3 * N + 4) + c31);
+            const V sums[R][2] = {{c00, c01}, {c10, c11}, {c20, c21}, {c30, c31}};
+            for (int64_t r = 0; r < R; ++r)
+                for (int64_t h = 0; h < 2; ++h) {
+                    float *at = c + r * N + h * L;
+                    V total;
+                    std::memcpy(&total, at, sizeof total);
+                    total += sums[r][h];
+                    std::memcpy(at, &total, sizeof total);
+                }
         }
     }
     // The rows and columns left over.
@@ -160,6 +154,28 @@ void gemm(const float *A, const float *B, float *C, int64_t M, int64_t K, int64_
         rest(i, fullCols, N);
     for (int64_t i = fullRows; i < M; ++i)
         rest(i, 0, N);
+}
+
+// Not on Windows: GCC there does not align the stack for 32-byte vectors it may spill.
+#if defined(__x86_64__) && !defined(_WIN32)
+#define CN_GEMM_AVX2 1
+__attribute__((target("avx2"))) void gemmAvx2(const float *A, const float *B, float *C, int64_t M,
+                                              int64_t K, int64_t N)
+{
+    gemmKernel<Float8>(A, B, C, M, K, N);
+}
+#endif
+
+void gemm(const float *A, const float *B, float *C, int64_t M, int64_t K, int64_t N)
+{
+#ifdef CN_GEMM_AVX2
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        gemmAvx2(A, B, C, M, K, N);
+        return;
+    }
+#endif
+    gemmKernel<Float4>(A, B, C, M, K, N);
 }
 
 // One channel: each kernel tap adds a shifted row of the input, the valid stretch only.

@@ -3,7 +3,6 @@
 #include "onnx_graph.h"
 #include "strip_image.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -57,11 +56,8 @@ const char *const PpocrEngine::kCharactersFile = "ppocr_keys_v1.txt";
 
 QString PpocrEngine::defaultModelDir()
 {
-#ifdef _WIN32
-    return QCoreApplication::applicationDirPath() + "/models/ppocr";
-#else
-    return QStringLiteral("/usr/local/share/customer-notes/ppocr");
-#endif
+    return defaultModelFolder(QStringLiteral("models/ppocr"),
+                              QStringLiteral("/usr/local/share/customer-notes/ppocr"));
 }
 
 std::unique_ptr<PpocrEngine> PpocrEngine::load(const QString &modelDir, QString *why)

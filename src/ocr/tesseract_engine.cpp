@@ -2,7 +2,6 @@
 
 #include "strip_image.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QStringList>
 #include <leptonica/allheaders.h>
@@ -42,11 +41,8 @@ QString joinLine(const QString &raw)
 
 QString TesseractEngine::defaultModelDir()
 {
-#ifdef _WIN32
-    return QCoreApplication::applicationDirPath() + "/tessdata";
-#else
-    return QStringLiteral("/usr/share/tesseract-ocr/5/tessdata");
-#endif
+    return defaultModelFolder(QStringLiteral("tessdata"),
+                              QStringLiteral("/usr/share/tesseract-ocr/5/tessdata"));
 }
 
 std::unique_ptr<TesseractEngine> TesseractEngine::load(const QString &modelDir, QString *why)
