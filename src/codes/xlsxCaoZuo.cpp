@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr qint64 kMaxFileBytes = qint64(1) << 30;
+
 QByteArray contentHash(const char *data, qint64 size)
 {
     return QCryptographicHash::hash(QByteArray::fromRawData(data, int(size)),
@@ -23,6 +25,8 @@ std::string readWholeFile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(file.errorString().toStdString());
+    if (file.size() > kMaxFileBytes)
+        throw std::runtime_error("the file is far bigger than a customer workbook");
     std::string bytes;
     bytes.resize(std::size_t(file.size()));
     if (file.size() > 0 && file.read(bytes.data(), file.size()) != file.size())
