@@ -13,8 +13,12 @@ std::optional<QJsonObject> LocalEngine::get_text(const QByteArray &image)
     const QImage strip = QImage::fromData(image);
     if (strip.isNull())
         return std::nullopt;
-    const QString line = readLine(strip);
-    return wordsResult(line.isEmpty() ? QStringList() : QStringList{line});
+    try {
+        const QString line = readLine(strip);
+        return wordsResult(line.isEmpty() ? QStringList() : QStringList{line});
+    } catch (const std::runtime_error &) {
+        return std::nullopt;
+    }
 }
 
 QString defaultModelFolder(const QString &programFolder, const QString &systemFolder)

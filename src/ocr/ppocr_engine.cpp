@@ -105,7 +105,7 @@ QString PpocrEngine::readLine(const QImage &strip)
         return {};
     const onnx::Tensor scores = network->run(networkInput(*text));
     if (scores.shape.size() != 3 || scores.shape[2] != characters.size())
-        throw RequestFailed("the recognition model gave an answer of an unexpected shape");
+        throw onnx::ModelError("the recognition model gave an answer of an unexpected shape");
     // Greedy CTC: the best class per step, repeats merged, blanks dropped.
     QString line;
     int previous = 0;

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -204,6 +205,18 @@ INSTANTIATE_TEST_SUITE_P(
         QString name = info.param.scenario;
         return name.remove('-').toStdString();
     });
+
+// Construction runs on the GUI thread, get_text on the watcher's own std::thread.
+TEST_F(BaiduClientTest, RecognizesFromAThreadOfItsOwn)
+{
+    FakeOcrServer server("ok");
+    Baiduorc client(kApiKey, kSecretKey, server.host(), trustingTestCertificate());
+    std::optional<QJsonObject> result;
+    std::thread watcher([&] { result = client.get_text(kImage); });
+    watcher.join();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->value("words_result_num").toInt(), 1);
+}
 
 TEST_F(BaiduClientTest, NoNetworkAtStartPrintsOneLineAndEveryCallFails)
 {
