@@ -8,6 +8,7 @@
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -17,16 +18,25 @@ namespace {
 
 using platform::KeychainCredentialStore;
 
+// A private D-Bus session bus that this process uses; `config` replaces the system's
+// session configuration (and with it the services the bus can start).
+QByteArray startBus(QProcess &bus, const QString &config = {})
+{
+    bus.start("dbus-daemon", {config.isEmpty() ? QString("--session") : "--config-file=" + config,
+                              "--nofork", "--print-address=1"});
+    if (!bus.waitForReadyRead(10000))
+        throw std::runtime_error("dbus-daemon did not start");
+    const QByteArray address = bus.readLine().trimmed();
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address); // before anything connects to a bus
+    return address;
+}
+
 // A D-Bus session bus with gnome-keyring's Secret Service, unlocked, in a temporary home.
 class SecretServiceSession {
 public:
     SecretServiceSession()
     {
-        bus.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
-        if (!bus.waitForReadyRead(10000))
-            throw std::runtime_error("dbus-daemon did not start");
-        const QByteArray address = bus.readLine().trimmed();
-        qputenv("DBUS_SESSION_BUS_ADDRESS", address); // before anything connects to a bus
+        const QByteArray address = startBus(bus);
 
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", home.path());
@@ -93,6 +103,26 @@ TEST(SecretService, StoresReadsAndRemovesASecret)
     ASSERT_TRUE(store.remove("ocr-secret").ok);
     EXPECT_FALSE(store.read("ocr-secret"));
     EXPECT_TRUE(store.remove("ocr-secret").ok) << "removing what is not there is no failure";
+}
+
+TEST(BusWithoutStore, SaysNoStoreIsAvailable)
+{
+    QTemporaryDir dir;
+    QFile config(dir.filePath("session.conf"));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write("<busconfig><type>session</type><listen>unix:tmpdir=" + dir.path().toUtf8() +
+                 "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                 "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                 "<allow own=\"*\"/></policy></busconfig>");
+    config.close();
+    QProcess bus;
+    startBus(bus, config.fileName());
+    KeychainCredentialStore store("customer-notes-test");
+    std::string why;
+    EXPECT_FALSE(store.available(&why));
+    EXPECT_NE(why.find("Secret Service"), std::string::npos) << why;
+    bus.kill();
+    bus.waitForFinished(5000);
 }
 
 TEST(BareSession, SaysNoStoreIsAvailableAndStoresNothing)

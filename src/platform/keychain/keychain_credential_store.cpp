@@ -44,16 +44,27 @@ std::string describe(const JobOutcome &outcome)
 
 } // namespace
 
+// Asks the session bus whether a store runs or can be started, without touching any
+// entry (a read could prompt the user to unlock the keyring).
 bool KeychainCredentialStore::available(std::string *why)
 {
-    QKeychain::ReadPasswordJob probe(service);
-    probe.setKey(QStringLiteral("availability-probe"));
-    const JobOutcome outcome = finish(probe, timeout);
-    const bool ok =
-        outcome.error == QKeychain::NoError || outcome.error == QKeychain::EntryNotFound;
-    if (!ok && why)
-        *why = describe(outcome);
-    return ok;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        if (why)
+            *why = ("no D-Bus session bus (" + bus.lastError().message() + ")").toStdString();
+        return false;
+    }
+    const QStringList stores = {QStringLiteral("org.freedesktop.secrets"),
+                                QStringLiteral("org.kde.kwalletd5"),
+                                QStringLiteral("org.kde.kwalletd")};
+    QDBusConnectionInterface *names = bus.interface();
+    const QStringList startable = names->activatableServiceNames();
+    for (const QString &store : stores)
+        if (names->isServiceRegistered(store) || startable.contains(store))
+            return true;
+    if (why)
+        *why = "no credential store (Secret Service) runs in this session";
+    return false;
 }
 
 std::optional<std::string> KeychainCredentialStore::read(const std::string &name)
