@@ -163,6 +163,7 @@ struct FailureCase {
     bool throws;              // get_text fails instead of answering
     size_t requests;          // what reached the server
     const char *printedStart; // the one line printed, or nullptr for none
+    friend void PrintTo(const FailureCase &c, std::ostream *os) { *os << c.scenario; }
 };
 
 class BaiduClientFailureTest : public BaiduClientTest,

@@ -26,9 +26,20 @@ QByteArray png(const QImage &image)
 
 enum class Kind { Ppocr, Tesseract };
 
+// Loaded once for all tests, let go before the libraries' own statics are.
+std::unique_ptr<ocr::LocalEngine> ppocr, tesseract;
+
+class ReleaseEngines : public ::testing::Environment {
+    void TearDown() override
+    {
+        ppocr.reset();
+        tesseract.reset();
+    }
+};
+const auto *const releaseEngines = ::testing::AddGlobalTestEnvironment(new ReleaseEngines);
+
 ocr::LocalEngine &engine(Kind kind)
 {
-    static std::unique_ptr<ocr::LocalEngine> ppocr, tesseract;
     std::unique_ptr<ocr::LocalEngine> &loaded = kind == Kind::Ppocr ? ppocr : tesseract;
     if (!loaded) {
         QString why;
@@ -48,6 +59,11 @@ struct StripCase {
     QSize size;
     int pixelSize;
     bool dark;
+    friend void PrintTo(const StripCase &c, std::ostream *os)
+    {
+        *os << (c.kind == Kind::Ppocr ? "PP-OCR " : "Tesseract ") << c.text << ' ' << c.pixelSize
+            << "px" << (c.dark ? " dark" : " light");
+    }
 };
 
 class LocalEngineReads : public ::testing::TestWithParam<StripCase> {};
