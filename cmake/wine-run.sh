@@ -11,12 +11,16 @@ windows_path() {
     printf 'Z:%s' "$path"
 }
 
-dll_path=""
-for dir in /usr/lib/gcc/x86_64-w64-mingw32/12-posix /usr/x86_64-w64-mingw32/lib "$root/qt/bin"; do
-    dll_path+="$(windows_path "$dir");"
-done
-export WINEPATH="${dll_path}${WINEPATH:-}"
-export QT_PLUGIN_PATH=$(windows_path "$root/qt/plugins")
+# CN_WINE_BARE: nothing added, for programs that must bring their own DLLs.
+if [ -z "${CN_WINE_BARE:-}" ]; then
+    dll_path=""
+    for dir in /usr/lib/gcc/x86_64-w64-mingw32/12-posix /usr/x86_64-w64-mingw32/lib "$root/qt/bin"; do
+        dll_path+="$(windows_path "$dir");"
+    done
+    export WINEPATH="${dll_path}${WINEPATH:-}"
+    QT_PLUGIN_PATH=$(windows_path "$root/qt/plugins")
+    export QT_PLUGIN_PATH
+fi
 
 if [ -n "${CN_WINE_SESSION:-}" ]; then
     export WINEPREFIX=$CN_WINE_SESSION/prefix

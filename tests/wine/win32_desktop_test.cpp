@@ -13,19 +13,11 @@
 
 using namespace std::chrono_literals;
 using platform::Rect;
+using winetest::desktop;
 using winetest::FakeChat;
+using winetest::hwnd;
 
 namespace {
-
-platform::Desktop &desktop()
-{
-    return platform::systemDesktop();
-}
-
-HWND hwnd(platform::WindowHandle window)
-{
-    return reinterpret_cast<HWND>(window);
-}
 
 struct ChatProfile {
     const char *profile;

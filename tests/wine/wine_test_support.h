@@ -4,12 +4,24 @@
 
 #include "platform/desktop.h"
 
+#include <windows.h>
+
 #include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace winetest {
+
+inline platform::Desktop &desktop()
+{
+    return platform::systemDesktop();
+}
+
+inline HWND hwnd(platform::WindowHandle window)
+{
+    return reinterpret_cast<HWND>(window);
+}
 
 // Polls `condition` every 20 ms until it holds or `timeout` passes; true when it held.
 bool waitUntil(const std::function<bool()> &condition,
@@ -35,6 +47,7 @@ private:
     std::wstring path_;
 };
 
+// The whole file, empty when it cannot be read.
 std::string readFile(const std::wstring &path);
 void writeFile(const std::wstring &path, const std::string &bytes);
 

@@ -1,0 +1,330 @@
+// The Windows program from its dist folder, under Wine, beside the fake chat program: it
+// starts in a working folder holding a workbook, docks beside the chat window in front,
+// hides beside any other, reads the contact from the window title or the name strip, saves
+// the shown row, and sends a filled phrase into the chat's input box.
+#include "platform/desktop.h"
+#include "wine_test_support.h"
+#include "xlsx/workbook.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+using namespace std::chrono_literals;
+using winetest::desktop;
+using winetest::FakeChat;
+using winetest::hwnd;
+using winetest::narrow;
+using winetest::waitUntil;
+using winetest::widen;
+
+namespace {
+
+std::wstring hostPath(const char *path)
+{
+    std::wstring wide = widen(path);
+    std::replace(wide.begin(), wide.end(), L'/', L'\\');
+    return wide;
+}
+
+// The program as users get it, in a working folder of its own, its output in a file there.
+class ProgramRun {
+public:
+    explicit ProgramRun(const std::string &phrases = {})
+    {
+        CreateDirectoryW(work_.file(L"datas").c_str(), nullptr);
+        CreateDirectoryW(work_.file(L"qss").c_str(), nullptr);
+        const std::wstring resources = hostPath(CN_RESOURCES);
+        CopyFileW((resources + L"\\qss\\main.qss").c_str(), work_.file(L"qss\\main.qss").c_str(),
+                  FALSE);
+        CopyFileW((resources + L"\\logo.ico").c_str(), work_.file(L"logo.ico").c_str(), FALSE);
+        CopyFileW(hostPath(CN_WORKBOOK).c_str(), workbookPath().c_str(), FALSE);
+        if (!phrases.empty()) {
+            winetest::writeFile(work_.file(L"datas\\快捷语.txt"), phrases);
+            winetest::writeFile(work_.file(L"datas\\changed.json"),
+                                R"({"Enter键": 2, "Ctrl_Enter键": 0})");
+        }
+        process_ = std::make_unique<winetest::ChildProcess>(
+            hostPath(CN_DIST_PROGRAM), std::vector<std::wstring>{}, work_.path(), outputPath());
+        waitUntil([&] { return (main_ = topLevelWindow("客户备注")) != 0; }, 30s);
+    }
+
+    platform::WindowHandle mainWindow() const { return main_; }
+    platform::WindowHandle topLevelWindow(const std::string &title) const
+    {
+        return winetest::topLevelWindowOf(process_->id(), title);
+    }
+    std::string printed() const { return winetest::readFile(outputPath()); }
+    bool waitForPrinted(const std::string &text, std::chrono::milliseconds timeout = 20s) const
+    {
+        return waitUntil([&] { return printed().find(text) != std::string::npos; }, timeout);
+    }
+    std::wstring workbookPath() const { return work_.file(L"datas\\客户信息.xlsx"); }
+    std::wstring phrasePath() const { return work_.file(L"datas\\快捷语.txt"); }
+    std::wstring captureFilePath() const { return work_.file(L"datas\\dqyh.png"); }
+    winetest::ChildProcess &process() { return *process_; }
+
+private:
+    std::wstring outputPath() const { return work_.file(L"printed.txt"); }
+
+    winetest::TemporaryFolder work_;
+    std::unique_ptr<winetest::ChildProcess> process_;
+    platform::WindowHandle main_ = 0;
+};
+
+RECT outerRect(platform::WindowHandle window)
+{
+    RECT r{};
+    GetWindowRect(hwnd(window), &r);
+    return r;
+}
+
+RECT clientOnScreen(platform::WindowHandle window)
+{
+    RECT r{};
+    GetClientRect(hwnd(window), &r);
+    MapWindowPoints(hwnd(window), nullptr, reinterpret_cast<POINT *>(&r), 2);
+    return r;
+}
+
+void click(POINT at)
+{
+    ASSERT_TRUE(desktop().moveCursor(at.x, at.y));
+    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(desktop().mouseButton(platform::MouseButton::Left, true));
+    std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(desktop().mouseButton(platform::MouseButton::Left, false));
+}
+
+// The middle of the "保存修改" button: the run of its blue (#1a73e8) down the middle of the
+// main window's client area.
+std::optional<POINT> saveButtonCentre(platform::WindowHandle main)
+{
+    RECT client{};
+    GetClientRect(hwnd(main), &client);
+    const int x = client.right / 2;
+    auto shot = desktop().captureClientRegion(main, {x, 0, 1, client.bottom});
+    if (!shot)
+        return std::nullopt;
+    int first = -1, last = -1;
+    for (int y = 0; y < shot->height; ++y) {
+        if (shot->at(0, y) == 0xff1a73e8u) {
+            last = y;
+            if (first < 0)
+                first = y;
+        }
+    }
+    if (first < 0)
+        return std::nullopt;
+    POINT centre{x, (first + last) / 2};
+    ClientToScreen(hwnd(main), &centre);
+    return centre;
+}
+
+// The vertical middles of the notes table's rows, in client pixels: the table starts at the
+// top of the client area and its grid lines cross the right edge of the value column.
+std::vector<int> tableRowMiddles(platform::WindowHandle main)
+{
+    RECT client{};
+    GetClientRect(hwnd(main), &client);
+    auto shot = desktop().captureClientRegion(main, {client.right - 4, 0, 1, client.bottom / 2});
+    std::vector<int> middles;
+    if (!shot)
+        return middles;
+    int rowTop = 0;
+    bool onLine = false;
+    for (int y = 0; y < shot->height; ++y) {
+        const bool line = shot->at(0, y) != 0xffffffffu;
+        if (line && !onLine && y - rowTop > 10)
+            middles.push_back((rowTop + y) / 2);
+        if (!line && onLine)
+            rowTop = y;
+        onLine = line;
+    }
+    return middles;
+}
+
+std::string typeText(const std::u32string &text)
+{
+    for (char32_t c : text)
+        if (!desktop().typeCharacter(c))
+            return "typing failed";
+    return {};
+}
+
+std::string cellText(const std::wstring &workbook, int row, int column)
+{
+    const auto book = xlsx::Workbook::open(winetest::readFile(workbook));
+    return book->activeSheet().cell(row, column).displayText();
+}
+
+} // namespace
+
+TEST(ProgramUnderWine, StartsShowsTheSidebarAndExitsZeroWhenClosed)
+{
+    ProgramRun run;
+    ASSERT_NE(run.mainWindow(), 0u) << run.printed();
+    EXPECT_TRUE(IsWindowVisible(hwnd(run.mainWindow())));
+    EXPECT_TRUE(GetWindowLongPtrW(hwnd(run.mainWindow()), GWL_EXSTYLE) & WS_EX_TOPMOST);
+    EXPECT_EQ(outerRect(run.mainWindow()).left, GetSystemMetrics(SM_CXSCREEN) - 2)
+        << "parked at the desktop's right edge until a chat window comes";
+    PostMessageW(hwnd(run.mainWindow()), WM_CLOSE, 0, 0);
+    EXPECT_EQ(run.process().waitForExit(20s), 0) << run.printed();
+}
+
+TEST(ProgramUnderWine, DocksBesideQqShowsTheContactAndHidesBesideAnotherWindow)
+{
+    FakeChat qq("qq", {"--name", "张三", "--at", "100,50,800,600"});
+    ProgramRun run;
+    ASSERT_NE(run.mainWindow(), 0u) << run.printed();
+    ASSERT_TRUE(desktop().bringToFront(qq.window()));
+
+    // The request is the QQ window's rectangle adjusted by (0, 6, -8, -14): (100, 56, 792, 586).
+    ASSERT_TRUE(waitUntil([&] {
+        const RECT frame = outerRect(run.mainWindow());
+        RECT client{};
+        GetClientRect(hwnd(run.mainWindow()), &client);
+        return frame.left == 892 && frame.top == 56 && client.bottom == 556;
+    })) << "frame at "
+        << outerRect(run.mainWindow()).left << "," << outerRect(run.mainWindow()).top << "\n"
+        << run.printed();
+    EXPECT_TRUE(IsWindowVisible(hwnd(run.mainWindow())));
+    ASSERT_TRUE(run.waitForPrinted("张三\n")) << run.printed();
+
+    // A new 职位 typed into the notes table and "保存修改" reach the workbook file.
+    std::vector<int> rows;
+    ASSERT_TRUE(waitUntil([&] { return (rows = tableRowMiddles(run.mainWindow())).size() >= 5; }))
+        << rows.size() << " rows";
+    const RECT client = clientOnScreen(run.mainWindow());
+    click({client.right - 40, client.top + rows[3]}); // 职位's value
+    ASSERT_EQ(typeText(U"总监"), "");
+    std::optional<POINT> save;
+    ASSERT_TRUE(waitUntil([&] { return (save = saveButtonCentre(run.mainWindow())).has_value(); }));
+    const std::string before = winetest::readFile(run.workbookPath());
+    click(*save);
+    ASSERT_TRUE(waitUntil([&] { return winetest::readFile(run.workbookPath()) != before; }))
+        << run.printed();
+    EXPECT_EQ(cellText(run.workbookPath(), 2, 1), "张三");
+    EXPECT_EQ(cellText(run.workbookPath(), 2, 4), "总监");
+    EXPECT_EQ(cellText(run.workbookPath(), 2, 5), "13800000000");
+
+    FakeChat other("other");
+    ASSERT_TRUE(desktop().bringToFront(other.window()));
+    EXPECT_TRUE(waitUntil([&] { return !IsWindowVisible(hwnd(run.mainWindow())); }))
+        << run.printed();
+}
+
+TEST(ProgramUnderWine, BesideWeChatTheLocalEngineReadsTheNameStrip)
+{
+    FakeChat wechat("wechat", {"--name", "王五", "--at", "100,50,800,600"});
+    ProgramRun run;
+    ASSERT_NE(run.mainWindow(), 0u) << run.printed();
+    ASSERT_TRUE(desktop().bringToFront(wechat.window()));
+    EXPECT_TRUE(waitUntil([&] { return outerRect(run.mainWindow()).left == 900; }));
+    // The recognition result is printed; the strip went through the capture file, a PNG of
+    // the 350 x 30 name region.
+    ASSERT_TRUE(run.waitForPrinted("王五", 60s)) << run.printed();
+    const std::string png = winetest::readFile(run.captureFilePath());
+    ASSERT_GE(png.size(), 24u);
+    EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x01\x5e\0\0\0\x1e", 8)) << "width, height";
+}
+
+namespace {
+
+std::string ansiBytes(const std::wstring &text)
+{
+    const int n =
+        WideCharToMultiByte(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string bytes(std::size_t(n), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text.data(), int(text.size()), bytes.data(), n, nullptr,
+                        nullptr);
+    return bytes;
+}
+
+// Opens "快捷语句" from the lowest button of the main window; 0 when it did not open.
+platform::WindowHandle openPhraseWindow(const ProgramRun &run)
+{
+    const RECT main = clientOnScreen(run.mainWindow());
+    click({(main.left + main.right) / 2, main.bottom - 8});
+    platform::WindowHandle phrases = 0;
+    waitUntil([&] { return (phrases = run.topLevelWindow("快捷语句")) != 0; });
+    return phrases;
+}
+
+// A point of the phrase table's first row, `x` pixels into its client area.
+POINT firstPhraseRow(platform::WindowHandle phrases, int x)
+{
+    const RECT client = clientOnScreen(phrases);
+    return {client.left + x, client.top + 42};
+}
+
+// Brings the QQ window to the front and waits until the program shows its contact beside it.
+void dockBeside(const FakeChat &qq, const ProgramRun &run)
+{
+    ASSERT_NE(run.mainWindow(), 0u) << run.printed();
+    ASSERT_TRUE(desktop().bringToFront(qq.window()));
+    ASSERT_TRUE(run.waitForPrinted("张三\n")) << run.printed();
+    ASSERT_TRUE(waitUntil([&] { return outerRect(run.mainWindow()).left == 892; }));
+}
+
+// The program docked beside QQ (contact 张三) with its phrase window open.
+struct PhrasesBesideQq {
+    explicit PhrasesBesideQq(const std::string &phraseFile) : run(phraseFile) {}
+    void open()
+    {
+        ASSERT_NO_FATAL_FAILURE(dockBeside(qq, run));
+        phrases = openPhraseWindow(run);
+        ASSERT_NE(phrases, 0u) << run.printed();
+    }
+    FakeChat qq{"qq", {"--name", "张三", "--at", "100,50,800,600"}};
+    ProgramRun run;
+    platform::WindowHandle phrases = 0;
+};
+
+} // namespace
+
+TEST(ProgramUnderWine, SendPastesTheFilledPhraseIntoTheChatAndPressesEnter)
+{
+    PhrasesBesideQq docked(ansiBytes(L"您好![姓][职位]"));
+    ASSERT_NO_FATAL_FAILURE(docked.open());
+    const FakeChat &qq = docked.qq;
+    const ProgramRun &run = docked.run;
+    click(firstPhraseRow(docked.phrases, 250)); // "发送"
+    EXPECT_TRUE(qq.waitForRecord("paste 您好!张主任")) << qq.recordText() << run.printed();
+    EXPECT_TRUE(qq.waitForRecord("send enter 您好!张主任")) << qq.recordText();
+    EXPECT_TRUE(run.waitForPrinted(std::to_string(qq.window()) + "\n"))
+        << "the chat window's handle is printed at each send\n"
+        << run.printed();
+}
+
+TEST(ProgramUnderWine, PhrasesAreWrittenInTheSystemCodePageUnlessTheyLeaveIt)
+{
+    PhrasesBesideQq docked(ansiBytes(L"旧的一句"));
+    ASSERT_NO_FATAL_FAILURE(docked.open());
+    const ProgramRun &run = docked.run;
+
+    struct Case {
+        std::u32string typed;
+        std::string fileBytes;
+    } const cases[] = {
+        {U"早上好", ansiBytes(L"早上好")},             // GBK: d4e7 c9cf bac3
+        {U"早ไทย", "\xEF\xBB\xBF" + narrow(L"早ไทย")}, // outside GBK: UTF-8 with its mark
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(narrow(std::wstring(c.typed.begin(), c.typed.end())));
+        click(firstPhraseRow(docked.phrases, 80));
+        ASSERT_EQ(typeText(c.typed), "");
+        ASSERT_TRUE(desktop().keyDown(platform::vk::Enter));
+        ASSERT_TRUE(desktop().keyUp(platform::vk::Enter));
+        EXPECT_TRUE(waitUntil([&] { return winetest::readFile(run.phrasePath()) == c.fileBytes; }))
+            << "file holds " << winetest::readFile(run.phrasePath()) << "\n"
+            << run.printed();
+    }
+    EXPECT_EQ(ansiBytes(L"早上好"), "\xD4\xE7\xC9\xCF\xBA\xC3");
+}
