@@ -51,6 +51,25 @@ endif()
 set(cn_dist_root ${CMAKE_BINARY_DIR}/dist)
 set(cn_dist ${cn_dist_root}/customer-notes)
 set(cn_dist_zip ${cn_dist_root}/customer-notes.zip)
+
+# The PP-OCR network the local engine prefers, beside the programs in models/ppocr (laid
+# out by scripts/setup.sh from npm); without it the program falls back to Tesseract.
+find_path(CN_PPOCR_DIR ch_PP-OCRv4_rec_infer.onnx
+          HINTS ${CN_PPOCR_DIRS} /usr/local/share/customer-notes/ppocr NO_CMAKE_FIND_ROOT_PATH)
+set(cn_ppocr_models)
+set(cn_ppocr_dist)
+if(CN_PPOCR_DIR)
+    set(cn_ppocr_models ${CN_PPOCR_DIR}/ch_PP-OCRv4_rec_infer.onnx ${CN_PPOCR_DIR}/ppocr_keys_v1.txt)
+    set(cn_ppocr_dist COMMAND ${CMAKE_COMMAND} -E make_directory ${cn_dist}/models/ppocr
+                      COMMAND ${CMAKE_COMMAND} -E copy ${cn_ppocr_models} ${cn_dist}/models/ppocr)
+    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/models/ppocr/ch_PP-OCRv4_rec_infer.onnx
+                       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/models/ppocr
+                       COMMAND ${CMAKE_COMMAND} -E copy ${cn_ppocr_models} ${CMAKE_BINARY_DIR}/models/ppocr
+                       DEPENDS ${cn_ppocr_models})
+    add_custom_target(cn_ppocr ALL DEPENDS ${CMAKE_BINARY_DIR}/models/ppocr/ch_PP-OCRv4_rec_infer.onnx)
+else()
+    message(WARNING "No PP-OCR model (scripts/setup.sh lays it out): the Windows program uses Tesseract")
+endif()
 file(GLOB cn_styles CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/qss/*)
 add_custom_command(
     OUTPUT ${cn_dist_zip}
@@ -64,10 +83,11 @@ add_custom_command(
             ${cn_dist}/platforms
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:Qt5::QICOPlugin> ${cn_dist}/imageformats
     COMMAND ${CMAKE_COMMAND} -E copy ${cn_models} ${cn_dist}/tessdata
+    ${cn_ppocr_dist}
     COMMAND ${CMAKE_COMMAND} -E copy ${cn_styles} ${cn_dist}/qss
     COMMAND ${cn_strip_runtime}
     COMMAND ${CMAKE_COMMAND} -E chdir ${cn_dist_root}
             ${CMAKE_COMMAND} -E tar cf customer-notes.zip --format=zip customer-notes
-    DEPENDS customer-notes ${cn_models} ${cn_styles} ${PROJECT_SOURCE_DIR}/resources/logo.ico
+    DEPENDS customer-notes ${cn_models} ${cn_ppocr_models} ${cn_styles} ${PROJECT_SOURCE_DIR}/resources/logo.ico
     COMMENT "Laying out dist/customer-notes and zipping it")
 add_custom_target(dist ALL DEPENDS ${cn_dist_zip})

@@ -1,14 +1,33 @@
 #include "name_strips.h"
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QPainter>
 #include <QStringList>
 #include <random>
 
 namespace strips {
 
+namespace {
+
+// Where the system does not know the CJK fonts (Wine), CN_TEST_FONTS names their files,
+// separated by commas.
+void addTestFonts()
+{
+    static const bool added = [] {
+        for (const QString &file :
+             qEnvironmentVariable("CN_TEST_FONTS").split(',', Qt::SkipEmptyParts))
+            QFontDatabase::addApplicationFont(file);
+        return true;
+    }();
+    (void)added;
+}
+
+} // namespace
+
 QImage render(const QString &text, const Style &style)
 {
+    addTestFonts();
     QImage image(style.size, QImage::Format_RGB32);
     image.fill(style.dark ? QColor(0x2b, 0x2b, 0x2b) : QColor(0xf5, 0xf5, 0xf5));
     QPainter painter(&image);
