@@ -22,6 +22,7 @@ set(CN_RUNTIME_DLL_DIRS /usr/lib/gcc/${CN_MINGW_TRIPLE}/12-posix /usr/${CN_MINGW
     ${CN_WINDOWS_ROOT}/qt/bin)
 set(CN_QT_PLUGIN_DIR ${CN_WINDOWS_ROOT}/qt/plugins)
 set(CN_TESSDATA_DIRS /usr/share/tesseract-ocr/5/tessdata ${CN_WINDOWS_ROOT}/deps/share/tessdata)
+set(CN_PPOCR_DIRS /usr/local/share/customer-notes/ppocr) # scripts/setup.sh puts it there
 
 # Test programs run under Wine, in the prefix and display the wine test session set up.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh)

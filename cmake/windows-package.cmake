@@ -9,6 +9,10 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/customer-notes.rc.in
 target_sources(customer-notes PRIVATE ${CMAKE_BINARY_DIR}/customer-notes.rc)
 set_target_properties(customer-notes PROPERTIES WIN32_EXECUTABLE ON)
 
+set(cn_dist_root ${CMAKE_BINARY_DIR}/dist)
+set(cn_dist ${cn_dist_root}/customer-notes)
+set(cn_dist_zip ${cn_dist_root}/customer-notes.zip)
+
 # Recognition models: Debian's tesseract-ocr-chi-sim / -eng files in the cross build.
 find_path(CN_TESSDATA_DIR chi_sim.traineddata
           HINTS ${CN_TESSDATA_DIRS} ENV TESSDATA_PREFIX
@@ -25,6 +29,28 @@ add_custom_command(OUTPUT ${cn_build_models}
                    COMMAND ${CMAKE_COMMAND} -E copy ${cn_models} ${CMAKE_BINARY_DIR}/tessdata
                    DEPENDS ${cn_models})
 add_custom_target(cn_tessdata ALL DEPENDS ${cn_build_models})
+
+# The PP-OCR text-line network (scripts/setup.sh fetches it); without it the program falls
+# back to Tesseract, so a build without it still works.
+find_path(CN_PPOCR_DIR ch_PP-OCRv4_rec_infer.onnx
+          HINTS ${CN_PPOCR_DIRS} ENV CN_OCR_MODELS
+          DOC "Folder holding ch_PP-OCRv4_rec_infer.onnx and ppocr_keys_v1.txt"
+          NO_CMAKE_FIND_ROOT_PATH)
+set(cn_ppocr_models)
+set(cn_copy_ppocr)
+if(CN_PPOCR_DIR)
+    set(cn_ppocr_models ${CN_PPOCR_DIR}/ch_PP-OCRv4_rec_infer.onnx ${CN_PPOCR_DIR}/ppocr_keys_v1.txt)
+    set(cn_build_ppocr ${CMAKE_BINARY_DIR}/models/ppocr)
+    add_custom_command(OUTPUT ${cn_build_ppocr}/ch_PP-OCRv4_rec_infer.onnx
+                       COMMAND ${CMAKE_COMMAND} -E make_directory ${cn_build_ppocr}
+                       COMMAND ${CMAKE_COMMAND} -E copy ${cn_ppocr_models} ${cn_build_ppocr}
+                       DEPENDS ${cn_ppocr_models})
+    add_custom_target(cn_ppocr_models ALL DEPENDS ${cn_build_ppocr}/ch_PP-OCRv4_rec_infer.onnx)
+    set(cn_copy_ppocr COMMAND ${CMAKE_COMMAND} -E make_directory ${cn_dist}/models/ppocr
+                      COMMAND ${CMAKE_COMMAND} -E copy ${cn_ppocr_models} ${cn_dist}/models/ppocr)
+else()
+    message(STATUS "No PP-OCR model found: the Windows program will recognize with Tesseract")
+endif()
 
 # The compiler's run-time DLLs: beside the compiler natively, in the toolchain's folders
 # when cross-building.
@@ -43,33 +69,11 @@ endforeach()
 # The compiler's DLLs come with debugging symbols that users do not need.
 set(cn_strip_runtime)
 if(CMAKE_STRIP)
-    list(TRANSFORM cn_runtime_dlls REPLACE ".*/" "${CMAKE_BINARY_DIR}/dist/customer-notes/"
+    list(TRANSFORM cn_runtime_dlls REPLACE ".*/" "${cn_dist}/"
          OUTPUT_VARIABLE cn_dist_runtime_dlls)
     set(cn_strip_runtime ${CMAKE_STRIP} --strip-unneeded ${cn_dist_runtime_dlls})
 endif()
 
-set(cn_dist_root ${CMAKE_BINARY_DIR}/dist)
-set(cn_dist ${cn_dist_root}/customer-notes)
-set(cn_dist_zip ${cn_dist_root}/customer-notes.zip)
-
-# The PP-OCR network the local engine prefers, beside the programs in models/ppocr (laid
-# out by scripts/setup.sh from npm); without it the program falls back to Tesseract.
-find_path(CN_PPOCR_DIR ch_PP-OCRv4_rec_infer.onnx
-          HINTS ${CN_PPOCR_DIRS} /usr/local/share/customer-notes/ppocr NO_CMAKE_FIND_ROOT_PATH)
-set(cn_ppocr_models)
-set(cn_ppocr_dist)
-if(CN_PPOCR_DIR)
-    set(cn_ppocr_models ${CN_PPOCR_DIR}/ch_PP-OCRv4_rec_infer.onnx ${CN_PPOCR_DIR}/ppocr_keys_v1.txt)
-    set(cn_ppocr_dist COMMAND ${CMAKE_COMMAND} -E make_directory ${cn_dist}/models/ppocr
-                      COMMAND ${CMAKE_COMMAND} -E copy ${cn_ppocr_models} ${cn_dist}/models/ppocr)
-    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/models/ppocr/ch_PP-OCRv4_rec_infer.onnx
-                       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/models/ppocr
-                       COMMAND ${CMAKE_COMMAND} -E copy ${cn_ppocr_models} ${CMAKE_BINARY_DIR}/models/ppocr
-                       DEPENDS ${cn_ppocr_models})
-    add_custom_target(cn_ppocr ALL DEPENDS ${CMAKE_BINARY_DIR}/models/ppocr/ch_PP-OCRv4_rec_infer.onnx)
-else()
-    message(WARNING "No PP-OCR model (scripts/setup.sh lays it out): the Windows program uses Tesseract")
-endif()
 file(GLOB cn_styles CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/qss/*)
 add_custom_command(
     OUTPUT ${cn_dist_zip}
@@ -83,8 +87,8 @@ add_custom_command(
             ${cn_dist}/platforms
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:Qt5::QICOPlugin> ${cn_dist}/imageformats
     COMMAND ${CMAKE_COMMAND} -E copy ${cn_models} ${cn_dist}/tessdata
-    ${cn_ppocr_dist}
     COMMAND ${CMAKE_COMMAND} -E copy ${cn_styles} ${cn_dist}/qss
+    ${cn_copy_ppocr}
     COMMAND ${cn_strip_runtime}
     COMMAND ${CMAKE_COMMAND} -E chdir ${cn_dist_root}
             ${CMAKE_COMMAND} -E tar cf customer-notes.zip --format=zip customer-notes

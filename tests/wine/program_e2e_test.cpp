@@ -229,6 +229,11 @@ TEST(ProgramUnderWine, BesideWeChatTheLocalEngineReadsTheNameStrip)
     // The recognition result is printed; the strip went through the capture file, a PNG of
     // the 350 x 30 name region.
     ASSERT_TRUE(run.waitForPrinted("王五", 60s)) << run.printed();
+#ifdef CN_DIST_HAS_PPOCR
+    EXPECT_EQ(run.printed().find("falls back to Tesseract"), std::string::npos)
+        << "the PP-OCR network in the dist folder serves\n"
+        << run.printed();
+#endif
     const std::string png = winetest::readFile(run.captureFilePath());
     ASSERT_GE(png.size(), 24u);
     EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
