@@ -195,7 +195,8 @@ void depthwise(const float *in, const float *w, float *out, int64_t H, int64_t W
                 const float weight = w[ky * KW + kx];
                 // ox * sx - px + kx within [0, W)
                 const int64_t first = std::max<int64_t>(0, (px - kx + sx - 1) / sx);
-                const int64_t last = std::min<int64_t>(OW, (W - 1 + px - kx) / sx + 1);
+                const int64_t reach = W - 1 + px - kx; // the largest ox * sx
+                const int64_t last = reach < 0 ? 0 : std::min<int64_t>(OW, reach / sx + 1);
                 if (sx == 1) {
                     const float *r = row - px + kx;
                     for (int64_t ox = first; ox < last; ++ox)
