@@ -40,9 +40,9 @@ struct Tally {
     double percent() const { return total ? 100.0 * exact / total : 0; }
 };
 
-int measure(ocr::LocalEngine &engine, bool verbose)
+int measure(ocr::LocalEngine &engine, unsigned seed, bool verbose)
 {
-    const std::vector<strips::Sample> samples = strips::corpus(400);
+    const std::vector<strips::Sample> samples = strips::corpus(400, seed);
     std::vector<double> times;
     Tally all;
     std::map<strips::Kind, Tally> byKind;
@@ -108,11 +108,16 @@ int main(int argc, char **argv)
     const int images = args.indexOf("--images");
     if (images >= 0) {
         if (images + 1 >= args.size()) {
-            std::fprintf(stderr, "usage: bench_ocr [--verbose] [--tesseract] [--images DIR]\n");
+            std::fprintf(stderr,
+                         "usage: bench_ocr [--verbose] [--tesseract] [--seed N] [--images DIR]\n");
             return 2;
         }
         return readImages(*engine, args[images + 1]);
     }
     std::printf("model_load_ms %.1f ms\n", loadMs);
-    return measure(*engine, args.contains("--verbose"));
+    // --seed N draws another corpus of the same kind.
+    const int seed = args.indexOf("--seed");
+    return measure(*engine,
+                   seed >= 0 && seed + 1 < args.size() ? args[seed + 1].toUInt() : 20240601,
+                   args.contains("--verbose"));
 }
