@@ -219,25 +219,45 @@ TEST(ProgramUnderWine, DocksBesideQqShowsTheContactAndHidesBesideAnotherWindow)
         << run.printed();
 }
 
-TEST(ProgramUnderWine, BesideWeChatTheLocalEngineReadsTheNameStrip)
+std::string bigEndian32(int value)
 {
-    FakeChat wechat("wechat", {"--name", "王五", "--at", "100,50,800,600"});
-    ProgramRun run;
-    ASSERT_NE(run.mainWindow(), 0u) << run.printed();
-    ASSERT_TRUE(desktop().bringToFront(wechat.window()));
-    EXPECT_TRUE(waitUntil([&] { return outerRect(run.mainWindow()).left == 900; }));
-    // The recognition result is printed; the strip went through the capture file, a PNG of
-    // the 350 x 30 name region.
-    ASSERT_TRUE(run.waitForPrinted("王五", 60s)) << run.printed();
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[std::size_t(i)] = char((unsigned(value) >> (24 - 8 * i)) & 0xff);
+    return bytes;
+}
+
+TEST(ProgramUnderWine, BesideTheOcrChatsTheLocalEngineReadsTheNameStrip)
+{
+    struct Case {
+        const char *profile;
+        const char *name;
+        int stripWidth, stripHeight;
+    } const cases[] = {
+        {"wechat", "王五", 350, 30},
+        {"aliwangwang", "李四", 360, 45},
+        {"dingtalk", "王五", 272, 25},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.profile);
+        FakeChat chat(c.profile, {"--name", c.name, "--at", "100,50,800,600"});
+        ProgramRun run;
+        ASSERT_NE(run.mainWindow(), 0u) << run.printed();
+        ASSERT_TRUE(desktop().bringToFront(chat.window()));
+        EXPECT_TRUE(waitUntil([&] { return outerRect(run.mainWindow()).left == 900; }));
+        // The recognition result is printed; the strip went through the capture file, a PNG
+        // of the profile's name region.
+        ASSERT_TRUE(run.waitForPrinted(std::string("\"words\":\"") + c.name, 60s)) << run.printed();
 #ifdef CN_DIST_HAS_PPOCR
-    EXPECT_EQ(run.printed().find("falls back to Tesseract"), std::string::npos)
-        << "the PP-OCR network in the dist folder serves\n"
-        << run.printed();
+        EXPECT_EQ(run.printed().find("falls back to Tesseract"), std::string::npos)
+            << "the PP-OCR network in the dist folder serves\n"
+            << run.printed();
 #endif
-    const std::string png = winetest::readFile(run.captureFilePath());
-    ASSERT_GE(png.size(), 24u);
-    EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
-    EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x01\x5e\0\0\0\x1e", 8)) << "width, height";
+        const std::string png = winetest::readFile(run.captureFilePath());
+        ASSERT_GE(png.size(), 24u);
+        EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+        EXPECT_EQ(png.substr(16, 8), bigEndian32(c.stripWidth) + bigEndian32(c.stripHeight));
+    }
 }
 
 namespace {
