@@ -1,6 +1,7 @@
 // The Win32 desktop back end for real: real windows of the fake chat program in another
 // process, the real clipboard, synthesized input and the Credential Manager, under Wine.
 #include "fake_chat_layout.h"
+#include "moni.h"
 #include "platform/credential_store.h"
 #include "platform/desktop.h"
 #include "wine_test_support.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -16,6 +18,7 @@ using platform::Rect;
 using winetest::desktop;
 using winetest::FakeChat;
 using winetest::hwnd;
+using winetest::waitUntil;
 
 namespace {
 
@@ -44,7 +47,7 @@ void frontAndSettled(const FakeChat &chat)
 {
     ASSERT_NE(chat.window(), 0u) << "the fake chat window did not appear";
     ASSERT_TRUE(desktop().bringToFront(chat.window())) << "could not bring the chat to front";
-    ASSERT_TRUE(winetest::waitUntil([&] { return GetForegroundWindow() == hwnd(chat.window()); }));
+    ASSERT_TRUE(waitUntil([&] { return GetForegroundWindow() == hwnd(chat.window()); }));
 }
 
 } // namespace
@@ -99,7 +102,7 @@ TEST(Win32Windows, AWindowThatIsGoneIsReportedSo)
         gone = chat.window();
         ASSERT_NE(gone, 0u);
     }
-    ASSERT_TRUE(winetest::waitUntil([&] { return !IsWindow(hwnd(gone)); }));
+    ASSERT_TRUE(waitUntil([&] { return !IsWindow(hwnd(gone)); }));
     EXPECT_FALSE(desktop().windowExists(gone));
     EXPECT_EQ(desktop().windowRect(gone), std::nullopt);
     EXPECT_FALSE(desktop().showWindow(gone));
@@ -120,7 +123,7 @@ TEST(Win32Capture, ClientRegionHoldsThePixelsTheWindowPainted)
         return 0xff000000u | (std::uint32_t(m.red) << 16) | (std::uint32_t(m.green) << 8) | m.blue;
     };
     std::optional<platform::PixelBuffer> shot;
-    ASSERT_TRUE(winetest::waitUntil([&] {
+    ASSERT_TRUE(waitUntil([&] {
         shot = desktop().captureClientRegion(chat.window(), region);
         return shot && shot->at(15, 15) == rgb(fakechat::kMarks[0]);
     })) << "the red mark never showed at its place";
@@ -139,7 +142,7 @@ TEST(Win32Capture, WorksFromAnotherThread)
     FakeChat chat("dingtalk");
     frontAndSettled(chat);
     std::optional<platform::PixelBuffer> shot;
-    ASSERT_TRUE(winetest::waitUntil([&] {
+    ASSERT_TRUE(waitUntil([&] {
         std::thread([&] {
             shot = desktop().captureClientRegion(chat.window(), {20, 100, 20, 20});
         }).join();
@@ -205,22 +208,20 @@ TEST(Win32Clipboard, IsClosedAfterEveryCallAndABusyClipboardIsAFailure)
     EXPECT_TRUE(desktop().setClipboardText("第二")) << "works again once released";
 }
 
-TEST(Win32Input, CtrlVPastesIntoTheFocusedWindowAndEnterSendsIt)
+TEST(Win32Input, TheInputHelperPastesWithCtrlVAndSendsWithEnter)
 {
     FakeChat chat("wechat");
-    frontAndSettled(chat);
-    ASSERT_TRUE(desktop().setClipboardText("您好!张主任"));
+    ASSERT_NE(chat.window(), 0u);
+    Mouse_And_Key helper; // on the Win32 desktop
+    helper.set_text("您好!张主任");
+    EXPECT_EQ(helper.get_text(), "您好!张主任");
+    helper.set_window_foregGroun(chat.window());
+    EXPECT_EQ(GetForegroundWindow(), hwnd(chat.window()));
 
-    ASSERT_TRUE(desktop().keyDown(platform::vk::Control));
-    ASSERT_TRUE(desktop().keyDown(platform::vk::V));
-    std::this_thread::sleep_for(20ms);
-    ASSERT_TRUE(desktop().keyUp(platform::vk::V));
-    ASSERT_TRUE(desktop().keyUp(platform::vk::Control));
-    ASSERT_TRUE(chat.waitForRecord("paste 您好!张主任"));
-
-    ASSERT_TRUE(desktop().keyDown(platform::vk::Enter));
-    ASSERT_TRUE(desktop().keyUp(platform::vk::Enter));
-    ASSERT_TRUE(chat.waitForRecord("send enter 您好!张主任"));
+    helper.key_even_zuhe(platform::vk::V, platform::vk::Control);
+    ASSERT_TRUE(chat.waitForRecord("paste 您好!张主任")) << chat.recordText();
+    helper.key_even(platform::vk::Enter);
+    ASSERT_TRUE(chat.waitForRecord("send enter 您好!张主任")) << chat.recordText();
 
     // The key events arrived in order, with V held down for the 20 ms.
     std::vector<std::pair<std::string, long>> keys;
@@ -261,9 +262,9 @@ TEST(Win32Input, ModifiersHeldFollowsTheKeys)
     for (int key : {platform::vk::Shift, platform::vk::Control, platform::vk::Alt}) {
         SCOPED_TRACE(key);
         ASSERT_TRUE(desktop().keyDown(key));
-        EXPECT_TRUE(winetest::waitUntil([] { return desktop().modifiersHeld(); }, 2s));
+        EXPECT_TRUE(waitUntil([] { return desktop().modifiersHeld(); }, 2s));
         ASSERT_TRUE(desktop().keyUp(key));
-        EXPECT_TRUE(winetest::waitUntil([] { return !desktop().modifiersHeld(); }, 2s));
+        EXPECT_TRUE(waitUntil([] { return !desktop().modifiersHeld(); }, 2s));
     }
 }
 
@@ -271,22 +272,25 @@ TEST(Win32Input, MouseClicksLandAtTheCursor)
 {
     FakeChat chat("qq", {"--at", "100,50,800,600"});
     frontAndSettled(chat);
-    RECT client;
-    GetClientRect(hwnd(chat.window()), &client);
     POINT target{200, 150};
     ClientToScreen(hwnd(chat.window()), &target);
-
-    ASSERT_TRUE(desktop().moveCursor(target.x, target.y));
-    EXPECT_EQ(desktop().cursorPosition(), (platform::Point{target.x, target.y}));
     const std::string where = " " + std::to_string(target.x) + " " + std::to_string(target.y);
-    for (auto [button, name] : {std::pair{platform::MouseButton::Left, "left"},
-                                std::pair{platform::MouseButton::Right, "right"}}) {
-        ASSERT_TRUE(desktop().mouseButton(button, true));
-        ASSERT_TRUE(desktop().mouseButton(button, false));
-        EXPECT_TRUE(chat.waitForRecord(std::string("mouse ") + name + " down" + where))
-            << chat.recordText();
-        EXPECT_TRUE(chat.waitForRecord(std::string("mouse ") + name + " up" + where));
-    }
+    const auto count = [&](const std::string &line) {
+        const std::vector<std::string> records = chat.records();
+        return std::count(records.begin(), records.end(), line);
+    };
+
+    Mouse_And_Key helper;
+    helper.mouse_left_click(target.x, target.y, 2);
+    EXPECT_EQ(helper.getCursorPos(), std::make_pair(int(target.x), int(target.y)));
+    EXPECT_TRUE(waitUntil([&] { return count("mouse left up" + where) == 2; }))
+        << chat.recordText();
+    EXPECT_EQ(count("mouse left down" + where), 2);
+
+    helper.mouse_right_click(target.x, target.y);
+    EXPECT_TRUE(waitUntil([&] { return count("mouse right up" + where) == 1; }))
+        << chat.recordText();
+    EXPECT_EQ(count("mouse right down" + where), 1);
 }
 
 TEST(Win32Shell, OpeningAMissingFileFails)
