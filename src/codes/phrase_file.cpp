@@ -16,6 +16,18 @@ PhraseFileCodec::PhraseFileCodec(QTextCodec *ansi)
 {
 }
 
+namespace {
+// The text, or nullopt when the codec meets bytes it cannot decode.
+std::optional<QString> decodeStrictly(QTextCodec *codec, const QByteArray &bytes)
+{
+    QTextCodec::ConverterState state;
+    const QString text = codec->toUnicode(bytes.constData(), bytes.size(), &state);
+    if (state.invalidChars != 0 || state.remainingChars != 0)
+        return std::nullopt;
+    return text;
+}
+} // namespace
+
 QString PhraseFileCodec::text(const QByteArray &bytes) const
 {
     if (bytes.startsWith(utf8Bom))
@@ -23,12 +35,15 @@ QString PhraseFileCodec::text(const QByteArray &bytes) const
     // Notepad saves UTF-8 without a mark by default. Such a file read in a double-byte code
     // page would come out garbled and be written back garbled at the next edit; text in
     // such a code page is practically never valid UTF-8 once it holds a few characters.
-    QTextCodec::ConverterState state;
-    const QString utf8 =
-        QTextCodec::codecForMib(utf8Mib)->toUnicode(bytes.constData(), bytes.size(), &state);
-    if (state.invalidChars == 0 && state.remainingChars == 0)
-        return utf8;
+    if (const auto utf8 = decodeStrictly(QTextCodec::codecForMib(utf8Mib), bytes))
+        return *utf8;
     return ansi_->toUnicode(bytes);
+}
+
+bool PhraseFileCodec::decodes(const QByteArray &bytes) const
+{
+    return bytes.startsWith(utf8Bom) || decodeStrictly(QTextCodec::codecForMib(utf8Mib), bytes) ||
+           decodeStrictly(ansi_, bytes);
 }
 
 QStringList PhraseFileCodec::decode(const QByteArray &bytes) const
@@ -72,7 +87,10 @@ PhraseFileContents PhraseFile::read() const
         return {codec_.decode({}), {}};
     if (!file.open(QIODevice::ReadOnly))
         return {codec_.decode({}), file.errorString()};
-    return {codec_.decode(file.readAll()), {}};
+    const QByteArray bytes = file.readAll();
+    if (!codec_.decodes(bytes))
+        return {codec_.decode({}), QStringLiteral("文件的编码无法识别")};
+    return {codec_.decode(bytes), {}};
 }
 
 QString PhraseFile::write(const QString &text) const

@@ -24,6 +24,9 @@ public:
     QStringList decode(const QByteArray &bytes) const;
     // The bytes for a file text: the code page when every character fits, else UTF-8 + BOM.
     QByteArray encode(const QString &text) const;
+    // False when the bytes are neither UTF-8 nor valid in the code page: decoding them would
+    // put replacement characters in place of the user's text.
+    bool decodes(const QByteArray &bytes) const;
 
     // The file text for the table's rows in order (nullopt: a row never filled, which adds
     // neither text nor line end). Every row but the last ends with CR LF.

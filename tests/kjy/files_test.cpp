@@ -168,3 +168,21 @@ TEST_F(FilesInTempDir, SendModeSettingsLackingAValueLoadNothingForIt)
     const SendModeStates missing = SendModeSettings(pathOf("none.json")).load();
     EXPECT_FALSE(missing.enter || missing.ctrlEnter);
 }
+
+TEST_F(FilesInTempDir, PhraseFileInAnotherEncodingIsRefusedNotGarbled)
+{
+    // GBK bytes where the code page is UTF-8 (a Linux locale) decode to nothing sensible;
+    // reading them as replacement characters would write those back over the file.
+    const QByteArray gbkBytes = gbk()->fromUnicode(QStringLiteral("您好![姓][职位]\r\n下午好"));
+    putFile(pathOf("快捷语.txt"), gbkBytes);
+    const PhraseFileContents refused =
+        PhraseFile(pathOf("快捷语.txt"), PhraseFileCodec(QTextCodec::codecForName("UTF-8"))).read();
+    EXPECT_EQ(refused.phrases, QStringList{""});
+    EXPECT_FALSE(refused.error.isEmpty());
+    EXPECT_EQ(fileBytes(pathOf("快捷语.txt")), gbkBytes);
+
+    // The same bytes are plain phrases where the code page is GBK.
+    const PhraseFileContents read = PhraseFile(pathOf("快捷语.txt"), PhraseFileCodec(gbk())).read();
+    EXPECT_TRUE(read.error.isEmpty());
+    EXPECT_EQ(read.phrases, (QStringList{"您好![姓][职位]", "下午好"}));
+}
