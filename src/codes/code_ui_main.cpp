@@ -59,6 +59,7 @@ void Init_window_main::set()
     connect(ui->bt_save, &QPushButton::clicked, this, &Init_window_main::save);
     connect(ui->bt_excel, &QPushButton::clicked, this, &Init_window_main::open_excel);
     connect(ui->bt_kjyj, &QPushButton::clicked, this, &Init_window_main::open_kjyj);
+    filteredWindow = window;
     window->installEventFilter(this);
 
     ui->bt_excel->setToolTip(
@@ -183,7 +184,9 @@ void Init_window_main::cellChanged(int, int)
 
 bool Init_window_main::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == window && event->type() == QEvent::Close)
+    // Compared as a plain QObject: the window sends events while it is being destroyed, when
+    // reading `window` would cast a QWidget that is no longer a QMainWindow.
+    if (watched == filteredWindow && event->type() == QEvent::Close)
         close(static_cast<QCloseEvent *>(event));
     return QObject::eventFilter(watched, event);
 }

@@ -105,6 +105,8 @@ private:
     UserNotice notice;
     ShownContact shown;
     std::shared_ptr<ocr::Engine> injectedEngine;
+    // The window whose close events end the program; only ever compared, never followed.
+    const QObject *filteredWindow = nullptr;
     // Keeps the last capture and the title-name flag from pass to pass.
     WatcherThread watcher;
 };
