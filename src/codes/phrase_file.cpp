@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QTextCodec>
+#include <algorithm>
 
 namespace {
 const QByteArray utf8Bom("\xEF\xBB\xBF");
@@ -26,6 +27,13 @@ std::optional<QString> decodeStrictly(QTextCodec *codec, const QByteArray &bytes
         return std::nullopt;
     return text;
 }
+
+// True when some character takes three or four bytes (a lead byte of 0xE0 or above).
+bool holdsLongUtf8Sequence(const QByteArray &bytes)
+{
+    return std::any_of(bytes.begin(), bytes.end(),
+                       [](char byte) { return static_cast<unsigned char>(byte) >= 0xE0; });
+}
 } // namespace
 
 QString PhraseFileCodec::text(const QByteArray &bytes) const
@@ -33,10 +41,14 @@ QString PhraseFileCodec::text(const QByteArray &bytes) const
     if (bytes.startsWith(utf8Bom))
         return QString::fromUtf8(bytes.mid(utf8Bom.size()));
     // Notepad saves UTF-8 without a mark by default. Such a file read in a double-byte code
-    // page would come out garbled and be written back garbled at the next edit; text in
-    // such a code page is practically never valid UTF-8 once it holds a few characters.
-    if (const auto utf8 = decodeStrictly(QTextCodec::codecForMib(utf8Mib), bytes))
-        return *utf8;
+    // page would come out garbled and be written back garbled at the next edit. Chinese
+    // text in UTF-8 takes three bytes a character, a run GBK text practically never forms;
+    // but many GBK pairs (医院, 小学) are also valid two-byte UTF-8, so text without a
+    // longer sequence that the code page reads stays in the code page.
+    if (const auto utf8 = decodeStrictly(QTextCodec::codecForMib(utf8Mib), bytes)) {
+        if (holdsLongUtf8Sequence(bytes) || !decodeStrictly(ansi_, bytes))
+            return *utf8;
+    }
     return ansi_->toUnicode(bytes);
 }
 

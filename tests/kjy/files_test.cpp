@@ -89,6 +89,9 @@ TEST(PhraseFileCodec, ReadsUtf8WithoutBomAsNotepadSavesItAndStillReadsGbk)
         "例如:您好!/微笑,张三同志!",
         "谢谢您的耐心等待,我们会尽快处理。",
         "价格100元,运费另计",
+        // Every byte pair of these GBK texts is also valid two-byte UTF-8.
+        "医院",
+        "小学",
     };
     for (const QString &phrase : samples) {
         EXPECT_EQ(codec.decode(phrase.toUtf8()), QStringList{phrase}) << phrase.toStdString();
