@@ -45,9 +45,10 @@ ForegroundWatcher::ForegroundWatcher(platform::Desktop &desktop,
                                      std::shared_ptr<ocr::Engine> engine,
                                      const std::atomic<platform::WindowHandle> &mainWindow,
                                      std::atomic<platform::WindowHandle> &phraseWindow,
-                                     QString capturePath, Outputs outputs)
+                                     QString capturePath, Outputs outputs,
+                                     const std::atomic<platform::WindowHandle> *openDialog)
     : desktop_(desktop), engine_(std::move(engine)), mainWindow_(mainWindow),
-      phraseWindow_(phraseWindow), capturePath_(std::move(capturePath)),
+      phraseWindow_(phraseWindow), openDialog_(openDialog), capturePath_(std::move(capturePath)),
       outputs_(std::move(outputs))
 {
 }
@@ -78,9 +79,7 @@ void ForegroundWatcher::pass()
     const chat::Profile *profile = chat::matchProfile(title, desktop_.windowClassNames(front));
     const platform::WindowHandle phraseWindow = phraseWindow_.load();
     if (!profile) {
-        const bool ours = front == mainWindow_.load() ||
-                          (phraseWindow != platform::kNoWindow && front == phraseWindow);
-        if (ours)
+        if (ownWindow(front, phraseWindow))
             showOwnWindows(phraseWindow, false);
         else
             hideOwnWindows(phraseWindow);
@@ -100,6 +99,14 @@ void ForegroundWatcher::pass()
         readNameByOcr(front, *profile);
     else
         readNameFromTitle(title);
+}
+
+bool ForegroundWatcher::ownWindow(platform::WindowHandle window,
+                                  platform::WindowHandle phraseWindow) const
+{
+    // `window` is never 0 here, so a window that is not open (0) never matches.
+    const platform::WindowHandle dialog = openDialog_ ? openDialog_->load() : platform::kNoWindow;
+    return window == mainWindow_.load() || window == phraseWindow || window == dialog;
 }
 
 void ForegroundWatcher::showOwnWindows(platform::WindowHandle phraseWindow, bool phraseFirst)

@@ -27,10 +27,13 @@ public:
         std::function<void(const QString &name)> name;
     };
 
+    // `openDialog`, when given, holds the native handle of a dialog of the program's own
+    // while one is open (0 otherwise); in front, it counts as the program's window.
     ForegroundWatcher(platform::Desktop &desktop, std::shared_ptr<ocr::Engine> engine,
                       const std::atomic<platform::WindowHandle> &mainWindow,
                       std::atomic<platform::WindowHandle> &phraseWindow, QString capturePath,
-                      Outputs outputs);
+                      Outputs outputs,
+                      const std::atomic<platform::WindowHandle> *openDialog = nullptr);
 
     // Once, on the watcher thread before the first pass: no phrase window is known yet.
     void begin();
@@ -41,6 +44,7 @@ public:
 
 private:
     void pass();
+    bool ownWindow(platform::WindowHandle window, platform::WindowHandle phraseWindow) const;
     void showOwnWindows(platform::WindowHandle phraseWindow, bool phraseFirst);
     void hideOwnWindows(platform::WindowHandle phraseWindow);
     void readNameByOcr(platform::WindowHandle chatWindow, const chat::Profile &profile);
@@ -53,6 +57,7 @@ private:
     std::shared_ptr<ocr::Engine> engine_;
     const std::atomic<platform::WindowHandle> &mainWindow_;
     std::atomic<platform::WindowHandle> &phraseWindow_;
+    const std::atomic<platform::WindowHandle> *const openDialog_;
     const QString capturePath_;
     const Outputs outputs_;
     std::atomic<bool> cancelled_{false};

@@ -6,6 +6,8 @@
 #include "console.h"
 #include "style_sheet.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -17,7 +19,9 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <thread>
 
 namespace {
@@ -188,6 +192,44 @@ TEST(MainWindow, ClosingEndsTheEventLoopWithExitCodeZero)
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_TRUE(f.window.isNull()); // closed and deleted
     QGuiApplication::setQuitOnLastWindowClosed(true);
+}
+
+TEST(MainWindow, SettingsDialogInFrontKeepsTheWindowShown)
+{
+    MainWindowFixture f(QStringLiteral("contacts.xlsx"));
+    Init_window_main &c = f.start();
+    f.window->show();
+    ASSERT_EQ(f.window->actions().size(), 1);
+    const platform::WindowHandle mainHandle = c.windowHwind;
+    std::vector<platform::FakeEvent> seen;
+    // Runs inside the dialog's own event loop; the watcher passes on its thread meanwhile.
+    QTimer::singleShot(0, [&] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        const platform::WindowHandle handle = c.openDialog;
+        EXPECT_EQ(handle, dialog->winId());
+        platform::FakeWindow front;
+        front.title = "识别设置";
+        f.desktop.addWindow(front, handle);
+        f.desktop.clearEvents();
+        f.desktop.setForeground(handle);
+        const auto shownOrHidden = [](const platform::FakeEvent &e) {
+            return e.call == platform::FakeCall::Show || e.call == platform::FakeCall::Hide;
+        };
+        f.desktop.waitForEvents(
+            [&](const std::vector<platform::FakeEvent> &events) {
+                seen.clear();
+                std::copy_if(events.begin(), events.end(), std::back_inserter(seen), shownOrHidden);
+                return !seen.empty();
+            },
+            std::chrono::seconds(5));
+        dialog->close();
+    });
+    f.window->actions()[0]->trigger();
+    ASSERT_FALSE(seen.empty()) << "the watcher made no pass";
+    EXPECT_EQ(seen[0].call, platform::FakeCall::Show);
+    EXPECT_EQ(seen[0].window, mainHandle);
+    EXPECT_EQ(c.openDialog.load(), platform::kNoWindow); // closed: foreign again
 }
 
 TEST(MainWindow, ExcelButtonOpensTheWorkbookByItsAbsolutePath)

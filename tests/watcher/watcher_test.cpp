@@ -100,8 +100,8 @@ protected:
                     moves.push_back(Rect{x, y, w, h});
                 },
                 [this](const QString &name) { names.push_back(name); }};
-            watcher_ = std::make_unique<ForegroundWatcher>(desktop, engine, mainWindow,
-                                                           phraseWindow, capturePath, outputs);
+            watcher_ = std::make_unique<ForegroundWatcher>(
+                desktop, engine, mainWindow, phraseWindow, capturePath, outputs, &openDialog);
             watcher_->begin();
         }
         return *watcher_;
@@ -143,6 +143,7 @@ protected:
     std::shared_ptr<ScriptedEngine> engine = std::make_shared<ScriptedEngine>();
     std::atomic<WindowHandle> mainWindow{platform::kNoWindow};
     std::atomic<WindowHandle> phraseWindow{platform::kNoWindow};
+    std::atomic<WindowHandle> openDialog{platform::kNoWindow};
     WindowHandle mainHandle = 0, phraseHandle = 0, other = 0;
     std::vector<Rect> moves;
     std::vector<QString> names;
@@ -228,6 +229,28 @@ TEST_F(WatcherTest, ShowsAndHidesTheProgramsWindowsByWhatIsInFront)
     }
     // Only the two chat passes printed (the title-sourced name).
     EXPECT_EQ(printed, (std::vector<QString>{QStringLiteral("张三"), QStringLiteral("张三")}));
+}
+
+TEST_F(WatcherTest, AnOpenDialogOfTheProgramKeepsItsWindowsShown)
+{
+    watcher(); // started before the phrase window opens
+    const WindowHandle phrase = addPhraseWindow();
+    const WindowHandle dialog = desktop.addWindow("识别设置", "customer-notes", {9, 9, 400, 300});
+    desktop.setForeground(dialog);
+    openDialog = dialog;
+    passes(2);
+    EXPECT_EQ(showHide(),
+              (std::vector<std::string>{line("show", mainHandle), line("show", phrase),
+                                        line("show", mainHandle), line("show", phrase)}));
+    EXPECT_TRUE(moves.empty());
+    EXPECT_EQ(get_hwnd(), platform::kNoWindow); // no chat window for sending
+
+    // Once closed, its handle is nobody's: a window that has it is foreign.
+    desktop.clearEvents();
+    openDialog = platform::kNoWindow;
+    passes(1);
+    EXPECT_EQ(showHide(),
+              (std::vector<std::string>{line("hide", mainHandle), line("hide", phrase)}));
 }
 
 TEST_F(WatcherTest, BeginForgetsThePhraseWindow)
