@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <initializer_list>
 #include <memory>
 
 namespace xlsx {
@@ -52,6 +53,25 @@ bool unsafeName(const std::string &name)
     return false;
 }
 
+// The zip64 extra field in the extra fields [begin, end): the 64-bit values of the fields that
+// hold all ones, in order. A record's own size is not trusted beyond `end`.
+void readZip64Extra(const std::string &b, std::uint64_t begin, std::uint64_t end,
+                    std::initializer_list<std::uint64_t *> fields)
+{
+    for (std::uint64_t x = begin; x + 4 <= end;) {
+        const std::uint32_t id = u16(b, x);
+        const std::uint64_t recordEnd = std::min<std::uint64_t>(x + 4 + u16(b, x + 2), end);
+        std::uint64_t v = x + 4;
+        for (std::uint64_t *field : fields) {
+            if (id == 0x0001 && *field == 0xFFFFFFFF && v + 8 <= recordEnd) {
+                *field = u64(b, v);
+                v += 8;
+            }
+        }
+        x = recordEnd;
+    }
+}
+
 struct EntryRange {
     std::uint64_t begin, end;
     std::string name;
@@ -79,8 +99,9 @@ std::vector<std::string> checkCentralDirectory(const std::string &b)
                   cdOffset = u32(b, eocd + 16);
     if ((count == 0xFFFF || cdSize == 0xFFFFFFFF || cdOffset == 0xFFFFFFFF) && eocd >= 20 &&
         u32(b, eocd - 20) == 0x07064b50) {
+        // The zip64 record (56 bytes) must lie wholly before its locator.
         const std::uint64_t z64 = u64(b, eocd - 12);
-        if (z64 > b.size() - 56 || u32(b, z64) != 0x06064b50)
+        if (eocd < 20 + 56 || z64 > eocd - 20 - 56 || u32(b, z64) != 0x06064b50)
             damaged("a broken zip64 directory");
         count = u64(b, z64 + 32);
         cdSize = u64(b, z64 + 40);
@@ -102,20 +123,8 @@ std::vector<std::string> checkCentralDirectory(const std::string &b)
         std::string name = b.substr(at + 46, nameLength);
         std::uint64_t compressed = u32(b, at + 20), original = u32(b, at + 24);
         std::uint64_t offset = u32(b, at + 42);
-        // zip64 extra field: the 64-bit values of the fields that hold all ones, in order.
-        for (std::uint64_t x = at + 46 + nameLength; x + 4 <= at + 46 + nameLength + extraLength;) {
-            const std::uint32_t id = u16(b, x), size = u16(b, x + 2);
-            std::uint64_t v = x + 4;
-            if (id == 0x0001) {
-                for (std::uint64_t *field : {&original, &compressed, &offset}) {
-                    if (*field == 0xFFFFFFFF && v + 8 <= x + 4 + size) {
-                        *field = u64(b, v);
-                        v += 8;
-                    }
-                }
-            }
-            x += 4 + size;
-        }
+        readZip64Extra(b, at + 46 + nameLength, at + 46 + nameLength + extraLength,
+                       {&original, &compressed, &offset});
         if (unsafeName(name))
             throw PackageError("the file holds an entry with an unsafe name: " + name);
         if (!seen.insert(name).second)

@@ -39,6 +39,23 @@ std::string withSheetData(const std::string &sheetData)
     return buildWorkbook(p);
 }
 
+// Little-endian fields, as zip records hold them.
+void putLe(std::string &out, std::uint64_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out += char(value >> (8 * i) & 0xFF);
+}
+
+// 42 bytes: a zip64 locator pointing far past the end, then a directory end that defers to it.
+std::string zip64LocatorAlone()
+{
+    std::string b;
+    putLe(b, 0x07064b50, 4), putLe(b, 0, 4), putLe(b, std::uint64_t(1) << 40, 8), putLe(b, 1, 4);
+    putLe(b, 0x06054b50, 4), putLe(b, 0, 4), putLe(b, 0xFFFF, 2), putLe(b, 0xFFFF, 2);
+    putLe(b, 0xFFFFFFFF, 4), putLe(b, 0xFFFFFFFF, 4), putLe(b, 0, 2);
+    return b;
+}
+
 } // namespace
 
 TEST(BadInput, EachFaultIsNamed)
@@ -51,6 +68,7 @@ TEST(BadInput, EachFaultIsNamed)
     } cases[] = {
         {"empty file", "", "too short"},
         {"not a zip", std::string(4000, 'x'), "no zip directory"},
+        {"zip64 locator alone", zip64LocatorAlone(), "broken zip64 directory"},
         {"no workbook part", noWorkbook, "lacks its part xl/workbook.xml"},
         {"unclosed cell", withSheetData("<row r=\"1\"><c r=\"A1\"></row>"), "does not match"},
         {"bad attribute", withSheetData("<row r=1/>"), "without quotes"},
