@@ -126,7 +126,7 @@ void Init_window_main::loadInfo(const std::vector<xlsx::CellValue> &record, cons
         setValueCell(j, values[j]);
     table->resizeRowsToContents();
     table->resizeColumnsToContents();
-    shown = {name, tableValues()};
+    shown = {name, labels, tableValues()};
 }
 
 void Init_window_main::setValueCell(int tableRow, const QString &text)
@@ -172,7 +172,7 @@ void Init_window_main::save()
         return;
     }
     const QStringList saved = tableValues();
-    shown = {saved.value(0), saved};
+    shown = {saved.value(0), kh->getLabel(), saved};
     if (merged)
         notice.remark(QStringLiteral("客户表格已被其他程序修改过：已重新读取，并保存了你的修改"));
 }

@@ -24,20 +24,12 @@ ContactRecord ContactSheet::record(int row) const
 void ContactSheet::writeValues(int row, const QStringList &values)
 {
     for (int i = 0; i < values.size(); ++i)
-        writeValue(row, i, values[i]);
+        writeValue(row, i + 1, values[i]);
 }
 
-void ContactSheet::writeChangedValues(int row, const QStringList &values, const QStringList &before)
+void ContactSheet::writeValue(int row, int column, const QString &value)
 {
-    for (int i = 0; i < values.size(); ++i) {
-        if (i >= before.size() || values[i] != before[i])
-            writeValue(row, i, values[i]);
-    }
-}
-
-void ContactSheet::writeValue(int row, int index, const QString &value)
-{
-    sheet.setCell(xlsx::columnName(index + 1) + std::to_string(row), value.toStdString());
+    sheet.setCell(xlsx::columnName(column) + std::to_string(row), value.toStdString());
 }
 
 QStringList displayTexts(const ContactRecord &record)

@@ -23,12 +23,10 @@ public:
     ContactRecord record(int row) const;
     // Writes values[i] as text into column i + 1 of `row`; columns after Z are AA, AB, ...
     void writeValues(int row, const QStringList &values);
-    // Writes only the values that differ from `before` (the values as they were shown).
-    void writeChangedValues(int row, const QStringList &values, const QStringList &before);
+    // Writes `value` as text into one cell; columns from 1.
+    void writeValue(int row, int column, const QString &value);
 
 private:
-    void writeValue(int row, int index, const QString &value);
-
     xlsx::Worksheet &sheet;
 };
 

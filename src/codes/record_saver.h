@@ -7,10 +7,12 @@
 #include <QString>
 #include <QStringList>
 
-// The contact the notes table shows: the name its row is found by, and its values as the
-// file held them when it was last read or written (table row i is sheet column i + 1).
+// The contact the notes table shows: the name its row is found by, the label row the table
+// was filled with, and its values as the file held them when it was last read or written
+// (table row i is sheet column i + 1 under that label row).
 struct ShownContact {
     QString name;
+    QStringList labels;
     QStringList base;
 };
 
@@ -23,7 +25,8 @@ struct PlacedRecord {
 // Writes `values` into sheet row `row`. When another program changed the file since this one
 // read or last wrote it, the file is read again first and the contact's row found again by
 // name (appended when it is gone); only the values the user changed from `shown.base` go
-// into a found row, so what the other program saved survives. Throws KeHuGuanLi::SaveFailed
-// when the file cannot be read again.
+// into a found row, so what the other program saved survives, and each goes to the column
+// that now carries its label. Throws KeHuGuanLi::SaveFailed, writing nothing, when the file
+// cannot be read again or an edited value's label is gone or names several columns.
 PlacedRecord placeRecord(KeHuGuanLi &book, int row, const ShownContact &shown,
                          const QStringList &values);

@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <functional>
 #include <gtest/gtest.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -247,6 +249,60 @@ TEST(RecordView, SaveAfterTheRowWasRemovedElsewhereAppendsIt)
     EXPECT_EQ(book.ws.cell(8, 1).text, "张三");
     EXPECT_EQ(book.ws.cell(8, 2).text, "张");
     EXPECT_EQ(book.ws.cell(8, 5).text, "13900000000");
+}
+
+// Another program inserts the column 昵称 at B (shifting the label row and 王五's row): the
+// edit of 职位 goes to the column now labelled 职位.
+TEST(RecordView, SaveAfterAColumnWasInsertedElsewhereFollowsTheLabels)
+{
+    MainWindowFixture f(QStringLiteral("contacts.xlsx"));
+    Init_window_main &c = f.start();
+    c.showContact(QStringLiteral("王五"));
+    f.edit(3, QStringLiteral("总监"));
+    otherProgramSaves(f.workbookPath(), [](xlsx::Worksheet &ws) {
+        const std::vector<std::pair<int, QStringList>> shifted = {
+            {1, {"昵称", "姓", "名", "职位", "电话"}}, {7, {"", "王", "五", "主任", "1383838438"}}};
+        for (const auto &[row, texts] : shifted)
+            for (int i = 0; i < texts.size(); ++i)
+                ws.setCell(xlsx::columnName(i + 2) + std::to_string(row), texts[i].toStdString());
+    });
+    f.ui.bt_save->click();
+    EXPECT_TRUE(f.alerts().isEmpty()) << f.alerts().join(' ').toStdString();
+    EXPECT_EQ(cellText(f.workbookPath(), 7, 4), "五");
+    EXPECT_EQ(cellText(f.workbookPath(), 7, 5), "总监");
+    EXPECT_EQ(f.labels(), QStringList({"微信", "昵称", "姓", "名", "职位"}));
+    EXPECT_EQ(f.values(), QStringList({"王五", "", "王", "五", "总监"}));
+
+    // The table now follows the new label row.
+    f.edit(2, QStringLiteral("汪"));
+    f.ui.bt_save->click();
+    EXPECT_EQ(cellText(f.workbookPath(), 7, 3), "汪");
+    EXPECT_EQ(cellText(f.workbookPath(), 7, 5), "总监");
+}
+
+// When the edited value's label is gone or names two columns now, nothing is written, the
+// edit stays in the table, and pressing the button again refuses the same way.
+TEST(RecordView, SaveRefusesWhenTheEditedLabelNoLongerNamesOneColumn)
+{
+    const struct {
+        const char *what, *cell, *label;
+    } cases[] = {{"renamed", "D1", "岗位"}, {"twice", "F1", "职位"}};
+    for (const auto &c : cases) {
+        MainWindowFixture f(QStringLiteral("contacts.xlsx"));
+        f.start().showContact(QStringLiteral("王五"));
+        f.edit(3, QStringLiteral("总监"));
+        otherProgramSaves(f.workbookPath(),
+                          [&c](xlsx::Worksheet &ws) { ws.setCell(c.cell, c.label); });
+        const QByteArray before = fileBytes(f.workbookPath());
+        for (int press = 1; press <= 2; ++press) {
+            f.ui.bt_save->click();
+            ASSERT_EQ(f.alerts().size(), press) << c.what;
+            EXPECT_TRUE(f.alerts().last().contains(QStringLiteral("“职位”"))) << c.what;
+            EXPECT_TRUE(f.alerts().last().contains(QStringLiteral("重新启动"))) << c.what;
+            EXPECT_EQ(fileBytes(f.workbookPath()), before) << c.what;
+            EXPECT_EQ(f.values().at(3), QStringLiteral("总监")) << c.what;
+        }
+    }
 }
 
 TEST(RecordView, MovedAsideWorkbookIsToldOnceInTheWindow)
