@@ -66,7 +66,6 @@ void Sheet::parse()
     XmlScanner scanner(xml_);
     bool inSheetData = false;
     int lastRow = 0;
-    bool sorted = true;
     for (auto token = scanner.next(); token != XmlScanner::Token::Eof; token = scanner.next()) {
         const auto depth = scanner.depth();
         if (token == XmlScanner::Token::Start) {
@@ -87,7 +86,7 @@ void Sheet::parse()
                     throw XmlError("a row numbered \"" + std::string(r) + "\"");
                 if (row.number < 1 || row.number > kMaxRows)
                     throw XmlError("a row numbered " + std::to_string(row.number));
-                sorted = sorted && row.number > lastRow;
+                rowsInFileOrder_ = rowsInFileOrder_ && row.number > lastRow;
                 lastRow = row.number;
                 row.fromFile = true;
                 row.rawBegin = scanner.begin();
@@ -116,7 +115,7 @@ void Sheet::parse()
         throw XmlError("the active sheet is no worksheet");
     if (sheetDataName_.empty())
         throw XmlError("the worksheet has no sheetData");
-    if (!sorted)
+    if (!rowsInFileOrder_)
         std::stable_sort(rows_.begin(), rows_.end(),
                          [](const Row &a, const Row &b) { return a.number < b.number; });
     checkHead({std::string_view(xml_).substr(0, sheetDataBegin_), rootName_, sheetDataName_});
@@ -588,10 +587,12 @@ PartContents Sheet::render(std::deque<std::string> &storage) const
         addOwned('<' + sheetDataName_ + '>');
     else
         add(sheetDataBegin_, sheetDataOpenEnd_);
+    // What lies between the rows is copied only while rows_ follows the bytes: rows stored out
+    // of order are each written once, from their own bytes, in ascending order.
     std::size_t cursor = sheetDataOpenEnd_; // end of the last original bytes written
     std::string generated;
     for (const Row &row : rows_) {
-        const bool original = row.fromFile && row.rawBegin >= cursor;
+        const bool original = rowsInFileOrder_ && row.fromFile;
         if (original)
             add(cursor, row.rawBegin); // whatever lay between the rows
         if (row.overlay < 0 && row.fromFile) {
@@ -608,7 +609,8 @@ PartContents Sheet::render(std::deque<std::string> &storage) const
         addOwned("</" + sheetDataName_ + '>');
         add(sheetDataEnd_, xml.size());
     } else {
-        add(std::max<std::size_t>(cursor, sheetDataOpenEnd_), sheetDataCloseBegin_);
+        if (rowsInFileOrder_)
+            add(cursor, sheetDataCloseBegin_);
         add(sheetDataCloseBegin_, xml.size());
     }
     return part;

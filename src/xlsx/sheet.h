@@ -117,7 +117,8 @@ private:
     bool sheetDataSelfClosing_ = false;
     int maxRow_ = 0, maxColumn_ = 0, minRow_ = 0, minColumn_ = 0;
     bool rowsChanged_ = false;
-    std::string freezeAt_; // top-left cell of the frozen panes to write; empty: as read
+    bool rowsInFileOrder_ = true; // the file's rows ascend, so rows_ follows the bytes
+    std::string freezeAt_;        // top-left cell of the frozen panes to write; empty: as read
 };
 
 } // namespace xlsx

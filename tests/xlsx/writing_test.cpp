@@ -5,7 +5,9 @@
 #include "xlsx/xml_parts.h"
 #include "xlsx/zip_package.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <vector>
 
 using testing_xlsx::buildWorkbook;
 using testing_xlsx::Parts;
@@ -87,6 +89,42 @@ TEST(Writing, AnEditedRowKeepsItsOtherCellsAndStyles)
                       "<c r=\"D1\" s=\"7\" t=\"inlineStr\"><is><t>新</t></is></c></row>"
                       "\n<row r=\"2\"><c r=\"A2\"><v>2</v></c></row>\n"))
         << xml;
+}
+
+// Rows stored out of order are written once each, in ascending order, whether the save only
+// freezes the panes or also edits a row and appends one.
+TEST(Writing, RowsStoredOutOfOrderAreWrittenOnceInAscendingOrder)
+{
+    Parts p;
+    p.sheetData = "<row r=\"3\"><c r=\"A3\"><v>3</v></c></row>\n"
+                  "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+                  "<row r=\"2\"><c r=\"A2\"><v>2</v></c><c r=\"B2\"><v>22</v></c></row>\n";
+    for (const bool edit : {false, true}) {
+        auto wb = xlsx::Workbook::open(buildWorkbook(p));
+        auto &ws = wb->activeSheet();
+        ws.freezePanes("B2");
+        if (edit) {
+            ws.setCell("C2", "x");
+            ws.appendRow({"4"});
+        }
+        const std::string xml = savedSheet(*wb);
+        std::vector<int> written;
+        for (auto at = xml.find("<row r=\""); at != std::string::npos;
+             at = xml.find("<row r=\"", at + 1))
+            written.push_back(std::atoi(xml.c_str() + at + 8));
+        std::vector<int> expected = {1, 2, 3};
+        if (edit)
+            expected.push_back(4);
+        EXPECT_EQ(written, expected) << xml;
+
+        auto again = xlsx::Workbook::open(wb->save());
+        const auto &sheet = again->activeSheet();
+        for (int r = 1; r <= 3; ++r)
+            EXPECT_EQ(sheet.cell(r, 1).displayText(), std::to_string(r)) << xml;
+        EXPECT_EQ(sheet.cell(2, 2).displayText(), "22");
+        EXPECT_EQ(sheet.cell(2, 3).text, edit ? "x" : "");
+        EXPECT_EQ(sheet.maxRow(), edit ? 4 : 3);
+    }
 }
 
 TEST(Writing, PanesAreFrozenInTheExistingViewKeepingItsSettings)
