@@ -81,6 +81,7 @@ void Sheet::parse()
             } else if (inSheetData && depth == 3 && scanner.localName() == "row") {
                 Row row;
                 std::string_view r;
+                checkRoom();
                 row.number = lastRow + 1;
                 if (scanner.attribute("r", r) && !parseNumber(r, row.number))
                     throw XmlError("a row numbered \"" + std::string(r) + "\"");
@@ -121,8 +122,16 @@ void Sheet::parse()
     checkHead({std::string_view(xml_).substr(0, sheetDataBegin_), rootName_, sheetDataName_});
 }
 
+void Sheet::checkRoom() const
+{
+    if (rows_.size() + cells_.size() >= context_.maxItems)
+        throw XmlError("more than " + std::to_string(context_.maxItems) +
+                       " rows and cells, far more than a customer workbook holds");
+}
+
 void Sheet::parseCell(XmlScanner &scanner, Row &row, int &lastColumn)
 {
+    checkRoom();
     Cell cell;
     cell.rawBegin = scanner.begin();
     std::string_view attr, type;

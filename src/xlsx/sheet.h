@@ -20,6 +20,7 @@ struct SheetContext {
     StringTable sharedStrings;
     std::vector<bool> dateStyles; // per cell style index: its number format shows a date
     bool date1904 = false;
+    std::size_t maxItems = kMaxSheetItems; // rows and cells together
 };
 
 class Sheet : public Worksheet {
@@ -81,6 +82,8 @@ private:
     static constexpr std::uint8_t kHasFormula = 1, kHasRef = 2, kSet = 4;
 
     void parse();
+    // Throws XmlError once the sheet holds as many rows and cells as it may.
+    void checkRoom() const;
     void parseCell(class XmlScanner &scanner, Row &row, int &lastColumn);
     const Cell *cellsOf(const Row &row, std::size_t &count) const;
     const Row *findRow(int number) const;

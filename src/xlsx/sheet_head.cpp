@@ -2,6 +2,7 @@
 
 #include "xlsx/xml_parts.h"
 #include "xlsx/xml_scanner.h"
+#include "xlsx/zip_package.h"
 
 #include <pugixml.hpp>
 
@@ -12,6 +13,8 @@ namespace {
 // The head closed into a document: head + <sheetData/></worksheet>.
 pugi::xml_document parseHead(const SheetHead &head, std::string &buffer)
 {
+    if (head.text.size() > kMaxTreePartBytes)
+        throw XmlError("the settings before the cells are far bigger than a worksheet holds");
     buffer.assign(head.text);
     buffer += '<';
     buffer += head.sheetDataName;

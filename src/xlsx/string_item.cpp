@@ -58,14 +58,19 @@ std::string contentText(std::string_view content)
     return text;
 }
 
-StringTable readSharedStrings(std::string_view xml)
+StringTable readSharedStrings(std::string_view xml, std::size_t maxItems)
 {
     StringTable items;
     XmlScanner scanner(xml);
-    for (auto token = scanner.next(); token != XmlScanner::Token::Eof; token = scanner.next())
-        if (token == XmlScanner::Token::Start && scanner.depth() == 2 &&
-            scanner.localName() == "si")
-            items.add(readStringItem(scanner));
+    for (auto token = scanner.next(); token != XmlScanner::Token::Eof; token = scanner.next()) {
+        if (token != XmlScanner::Token::Start || scanner.depth() != 2 ||
+            scanner.localName() != "si")
+            continue;
+        if (items.size() >= maxItems)
+            throw XmlError("more than " + std::to_string(maxItems) +
+                           " texts, far more than a customer workbook holds");
+        items.add(readStringItem(scanner));
+    }
     return items;
 }
 

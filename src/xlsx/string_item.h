@@ -16,6 +16,10 @@ std::string readStringItem(XmlScanner &scanner);
 std::string stringItemText(std::string_view content);
 // All text of element content, decoded (for <v>, which may hold CDATA).
 std::string contentText(std::string_view content);
+// Each row, cell and shared text read is held for the program's life in a few dozen bytes,
+// while its XML may be four; a customer workbook has a million or so.
+constexpr std::size_t kMaxSheetItems = std::size_t(16) << 20;
+
 // Many texts kept end to end in one buffer: far smaller than one string object each.
 class StringTable {
 public:
@@ -36,7 +40,7 @@ private:
     std::vector<std::size_t> ends_;
 };
 
-// The items of a shared strings part, in order.
-StringTable readSharedStrings(std::string_view xml);
+// The items of a shared strings part, in order; throws XmlError beyond `maxItems` of them.
+StringTable readSharedStrings(std::string_view xml, std::size_t maxItems = kMaxSheetItems);
 
 } // namespace xlsx

@@ -65,7 +65,7 @@ std::vector<Relationship> readRelationshipsPart(ZipReader &package, const std::s
     std::vector<Relationship> list;
     if (!package.has(part))
         return list;
-    const auto doc = parseXmlPart(package.read(part), part);
+    const auto doc = parseXmlPart(package.readTreePart(part), part);
     for (pugi::xml_node rel : doc.document_element().children()) {
         if (localPart(rel.name()) != "Relationship" ||
             std::string_view(rel.attribute("TargetMode").value()) == "External")
@@ -123,15 +123,15 @@ std::string_view ownedText(std::deque<std::string> &storage, std::string text)
 
 } // namespace
 
-std::unique_ptr<Workbook> Workbook::open(std::string bytes)
+std::unique_ptr<Workbook> Workbook::open(std::string bytes, const ReadLimits &limits)
 {
     std::unique_ptr<Workbook> wb(new Workbook);
-    wb->package_ = std::make_unique<ZipReader>(std::move(bytes));
-    wb->load();
+    wb->package_ = std::make_unique<ZipReader>(std::move(bytes), limits.inflate);
+    wb->load(limits.maxItems);
     return wb;
 }
 
-void Workbook::load()
+void Workbook::load(std::size_t maxItems)
 {
     ZipReader &package = *package_;
     workbookPart_ = "xl/workbook.xml";
@@ -139,7 +139,7 @@ void Workbook::load()
     if (const Relationship *main = findByType(packageRelationships, "/officeDocument"))
         workbookPart_ = main->target;
     const std::string &workbookPart = workbookPart_;
-    const auto workbook = parseXmlPart(package.read(workbookPart), workbookPart);
+    const auto workbook = parseXmlPart(package.readTreePart(workbookPart), workbookPart);
     const pugi::xml_node root = workbook.document_element();
     const pugi::xml_node pr = childNamed(root, "workbookPr");
     const bool date1904 = pr.attribute("date1904").as_bool(false);
@@ -171,13 +171,14 @@ void Workbook::load()
 
     SheetContext context;
     context.date1904 = date1904;
+    context.maxItems = maxItems;
     if (const Relationship *styles = findByType(relationships, "/styles");
         styles && package.has(styles->target))
-        context.dateStyles = readDateStyles(package.read(styles->target));
+        context.dateStyles = readDateStyles(package.readTreePart(styles->target));
     if (const Relationship *strings = findByType(relationships, "/sharedStrings");
         strings && package.has(strings->target)) {
         try {
-            context.sharedStrings = readSharedStrings(package.read(strings->target));
+            context.sharedStrings = readSharedStrings(package.read(strings->target), maxItems);
         } catch (const XmlError &e) {
             throw XmlError(strings->target + ": " + e.what());
         }
@@ -206,7 +207,7 @@ void Workbook::dropCalculationEntries(PackageChanges &changes,
                                          sheet_.replacedFormulas().end());
     // Reading is cheap enough on a save that changes formulas; the chain is small.
     ZipReader &package = *package_;
-    auto doc = parseXmlPart(package.read(calcChainPart_), calcChainPart_);
+    auto doc = parseXmlPart(package.readTreePart(calcChainPart_), calcChainPart_);
     pugi::xml_node chain = doc.document_element();
     // Entries name their sheet by id, or inherit it from the entry before.
     struct Entry {
@@ -239,7 +240,7 @@ void Workbook::dropCalculationEntries(PackageChanges &changes,
     for (const std::string &part : {relsPart, std::string("[Content_Types].xml")}) {
         if (!package.has(part))
             continue;
-        auto listing = parseXmlPart(package.read(part), part);
+        auto listing = parseXmlPart(package.readTreePart(part), part);
         pugi::xml_node top = listing.document_element();
         for (pugi::xml_node n = top.first_child(); n;) {
             const pugi::xml_node next = n.next_sibling();

@@ -12,11 +12,17 @@
 
 namespace xlsx {
 
+// What reading a package may take; beyond it the file is refused as damaged or hostile.
+struct ReadLimits {
+    InflateLimits inflate;
+    std::size_t maxItems = kMaxSheetItems; // rows and cells of the sheet; shared texts
+};
+
 class Workbook {
 public:
     // Reads a package; throws PackageError or XmlError (both std::runtime_error) saying what
     // is wrong with it.
-    static std::unique_ptr<Workbook> open(std::string bytes);
+    static std::unique_ptr<Workbook> open(std::string bytes, const ReadLimits &limits = {});
     // A new workbook with one empty sheet, "Sheet1".
     static std::unique_ptr<Workbook> create();
 
@@ -28,7 +34,7 @@ public:
 
 private:
     Workbook() = default;
-    void load();
+    void load(std::size_t maxItems);
     void dropCalculationEntries(PackageChanges &changes, std::deque<std::string> &storage) const;
 
     std::unique_ptr<ZipReader> package_;

@@ -364,6 +364,16 @@ bool ZipReader::has(const std::string &name) const
 
 std::string ZipReader::read(const std::string &name)
 {
+    return inflate(name, UINT64_MAX);
+}
+
+std::string ZipReader::readTreePart(const std::string &name)
+{
+    return inflate(name, limits_.maxTreePartBytes);
+}
+
+std::string ZipReader::inflate(const std::string &name, std::uint64_t maxBytes)
+{
     const auto found = index_.find(name);
     if (found == index_.end() || found->second < 0)
         throw PackageError("the workbook lacks its part " + name);
@@ -394,7 +404,7 @@ std::string ZipReader::read(const std::string &name)
         const bool tooDense =
             out.size() > limits_.ratioFloor &&
             out.size() / std::max<std::uint64_t>(compressed, 1) > limits_.maxRatio;
-        if (inflated_ > limits_.maxTotalBytes || tooDense) {
+        if (inflated_ > limits_.maxTotalBytes || tooDense || out.size() > maxBytes) {
             zip_fclose(file);
             throw PackageError(name + " inflates to far more than a workbook holds (a zip bomb?)");
         }

@@ -22,10 +22,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A part parsed into a document tree costs many times its size; workbook, styles and
+// relationship parts stay far below this.
+constexpr std::uint64_t kMaxTreePartBytes = std::uint64_t(64) << 20;
+
 struct InflateLimits {
     std::uint64_t maxTotalBytes = std::uint64_t(1) << 30; // all parts read, together
     std::uint64_t maxRatio = 500;                         // inflated : compressed, per entry
     std::uint64_t ratioFloor = std::uint64_t(1) << 20;    // entries below this are not judged
+    std::uint64_t maxTreePartBytes = kMaxTreePartBytes;   // each part read by readTreePart
 };
 
 class ZipReader {
@@ -39,6 +44,8 @@ public:
     bool has(const std::string &name) const;
     // The entry's contents; throws PackageError when it is missing, damaged or too big.
     std::string read(const std::string &name);
+    // The same for a part to be parsed into a document tree, held to maxTreePartBytes.
+    std::string readTreePart(const std::string &name);
     // Entry names in archive order.
     const std::vector<std::string> &names() const { return names_; }
     const std::string &bytes() const { return bytes_; }
@@ -46,6 +53,8 @@ public:
     void resetInflateBudget() { inflated_ = 0; }
 
 private:
+    std::string inflate(const std::string &name, std::uint64_t maxBytes);
+
     std::string bytes_;
     InflateLimits limits_;
     std::uint64_t inflated_ = 0;

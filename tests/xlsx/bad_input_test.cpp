@@ -22,10 +22,10 @@ std::string fixture(const std::string &name)
 }
 
 // The message of the error opening these bytes gives; empty when they open.
-std::string openError(std::string bytes)
+std::string openError(std::string bytes, const xlsx::ReadLimits &limits = {})
 {
     try {
-        xlsx::Workbook::open(std::move(bytes));
+        xlsx::Workbook::open(std::move(bytes), limits);
     } catch (const std::runtime_error &e) {
         return e.what();
     }
@@ -129,6 +129,45 @@ TEST(BadInput, TheTotalInflatedIsBounded)
     xlsx::ZipReader zip(withSheetData(std::string(3000, ' ')), small);
     EXPECT_NO_THROW(zip.read("xl/worksheets/sheet1.xml"));
     EXPECT_THROW(zip.read("xl/worksheets/sheet1.xml"), xlsx::PackageError);
+}
+
+std::string repeated(const std::string &text, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
+// What a workbook holds in memory is bounded, not only what it inflates to: a part read as a
+// document tree beyond its size, and more rows, cells or shared texts than allowed, are
+// refused, while the same files open under the usual limits.
+TEST(BadInput, WhatReadingHoldsIsBounded)
+{
+    xlsx::ReadLimits small;
+    small.inflate.maxTreePartBytes = 4000;
+    small.maxItems = 100;
+    Parts styles, cells, rows, texts;
+    styles.styles = "<cellXfs>" + repeated("<xf numFmtId=\"0\"/>", 300) + "</cellXfs>";
+    cells.sheetData = "<row r=\"1\">" + repeated("<c/>", 101) + "</row>";
+    rows.sheetData = repeated("<row/>", 101);
+    texts.sharedStrings = repeated("<si><t>x</t></si>", 101);
+    const struct {
+        const char *what;
+        Parts parts;
+        const char *message;
+    } cases[] = {
+        {"styles", styles, "xl/styles.xml inflates to far more"},
+        {"cells", cells, "xl/worksheets/sheet1.xml: more than 100 rows and cells"},
+        {"rows", rows, "xl/worksheets/sheet1.xml: more than 100 rows and cells"},
+        {"shared texts", texts, "xl/sharedStrings.xml: more than 100 texts"},
+    };
+    for (const auto &c : cases) {
+        const std::string bytes = buildWorkbook(c.parts);
+        EXPECT_EQ(openError(bytes), "") << c.what;
+        const std::string message = openError(bytes, small);
+        EXPECT_NE(message.find(c.message), std::string::npos) << c.what << ": " << message;
+    }
 }
 
 // Every prefix and many one-byte corruptions of a real workbook: refused or read, never a crash.
