@@ -16,7 +16,7 @@ std::optional<QJsonObject> LocalEngine::get_text(const QByteArray &image)
     try {
         const QString line = readLine(strip);
         return wordsResult(line.isEmpty() ? QStringList() : QStringList{line});
-    } catch (const std::runtime_error &) {
+    } catch (const std::exception &) { // a model fault, or std::bad_alloc on a damaged model
         return std::nullopt;
     }
 }

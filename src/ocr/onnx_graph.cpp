@@ -6,12 +6,20 @@
 
 namespace ocr::onnx {
 
-int64_t Tensor::size() const
+int64_t elementCount(const std::vector<int64_t> &shape)
 {
     int64_t n = 1;
-    for (int64_t d : shape)
-        n *= d;
+    for (int64_t d : shape) {
+        // Both factors are at most kMaxElements, so the product fits in 64 bits.
+        if (d < 0 || d > kMaxElements || (n *= d) > kMaxElements)
+            throw ModelError("a tensor shape is negative or too large");
+    }
     return n;
+}
+
+int64_t Tensor::size() const
+{
+    return elementCount(shape);
 }
 
 int64_t Node::intAttribute(const std::string &name, int64_t fallback) const
@@ -159,6 +167,7 @@ Tensor readTensor(Reader r)
         else
             r.skip(wire);
     }
+    // At most kMaxElements, so n * 8 below cannot wrap.
     const size_t n = size_t(t.size());
     if (!raw.empty()) {
         if (type == kFloat && raw.size() == n * 4) {
@@ -280,7 +289,9 @@ Graph Graph::parse(const std::string &bytes)
                         throw ModelError("a constant without a value");
                     graph.constants[node.outputs[0]] = value->second.t;
                 } else {
-                    requireOperator(node.op);
+                    if (node.outputs.empty())
+                        throw ModelError("a node of the model makes nothing");
+                    checkNode(node);
                     graph.nodes.push_back(std::move(node));
                 }
             } else if (gfield == 5) {
@@ -341,7 +352,7 @@ Tensor Graph::run(Tensor input) const
         for (const std::string &name : node.inputs)
             if (lastUse[name] == i && !constants.count(name))
                 values.erase(name);
-        values[node.outputs.at(0)] = std::move(result);
+        values[node.outputs[0]] = std::move(result);
     }
     const auto out = values.find(outputName);
     if (out == values.end())

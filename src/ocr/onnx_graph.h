@@ -23,6 +23,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The most elements one tensor may hold: far more than a text line needs, and few enough that
+// byte counts and index sums cannot overflow.
+constexpr int64_t kMaxElements = int64_t(1) << 28;
+
+// The element count of a shape; throws ModelError for a negative dimension or more than
+// kMaxElements elements.
+int64_t elementCount(const std::vector<int64_t> &shape);
+
 struct Attribute {
     float f = 0;
     int64_t i = 0;
@@ -45,7 +53,8 @@ struct Node {
 
 class Graph {
 public:
-    // Throws ModelError when the bytes are no ONNX model or use an operator not known here.
+    // Throws ModelError when the bytes are no ONNX model, are damaged, or use an operator or
+    // attribute not supported here.
     static Graph parse(const std::string &bytes);
 
     // Runs the graph on its one input; returns its first output.

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
-#include <numeric>
 #include <set>
 
 namespace ocr::onnx {
@@ -13,14 +12,49 @@ namespace {
 
 using Shape = std::vector<int64_t>;
 
-int64_t count(const Shape &shape)
+// The one check behind every refusal of a malformed model: the operators trust nothing that
+// the model file says about attributes and shapes.
+[[noreturn]] __attribute__((noinline, cold)) void refuse(const Node &node, const char *what)
 {
-    return std::accumulate(shape.begin(), shape.end(), int64_t(1), std::multiplies<>());
+    throw ModelError(node.op + ": " + what);
 }
 
-int64_t normalizedAxis(int64_t axis, size_t rank)
+inline void require(bool ok, const Node &node, const char *what)
 {
-    return axis < 0 ? axis + int64_t(rank) : axis;
+    if (!ok)
+        refuse(node, what);
+}
+
+int64_t count(const Shape &shape)
+{
+    return elementCount(shape);
+}
+
+// A tensor of the shape, zero-filled; the shape is checked, so a model cannot ask for an
+// impossible allocation.
+Tensor zeros(Shape shape)
+{
+    Tensor t;
+    t.data.assign(size_t(count(shape)), 0.f);
+    t.shape = std::move(shape);
+    return t;
+}
+
+// An axis in [-rank, rank), as an index.
+size_t axisOf(const Node &node, int64_t axis, size_t rank)
+{
+    const int64_t a = axis < 0 ? axis + int64_t(rank) : axis;
+    require(a >= 0 && a < int64_t(rank), node, "an axis lies outside the input");
+    return size_t(a);
+}
+
+// Integers held in float tensors (shapes, slice bounds); INT64_MAX as a float would not
+// convert back, and the callers clamp or reject values this far out anyway.
+int64_t integer(const Node &node, float v)
+{
+    constexpr float kFar = float(int64_t(1) << 62);
+    require(!std::isnan(v), node, "an index is not a number");
+    return int64_t(std::clamp(v, -kFar, kFar));
 }
 
 const Tensor &input(const std::vector<const Tensor *> &inputs, size_t i)
@@ -50,15 +84,15 @@ template <typename Op> Tensor broadcast(const Tensor &a, const Tensor &b, Op op)
         return out;
     }
     const size_t rank = std::max(a.shape.size(), b.shape.size());
-    Shape sa(rank, 1), sb(rank, 1);
+    Shape sa(rank, 1), sb(rank, 1), shape(rank);
     std::copy(a.shape.begin(), a.shape.end(), sa.begin() + long(rank - a.shape.size()));
     std::copy(b.shape.begin(), b.shape.end(), sb.begin() + long(rank - b.shape.size()));
-    out.shape.resize(rank);
     for (size_t d = 0; d < rank; ++d) {
         if (sa[d] != sb[d] && sa[d] != 1 && sb[d] != 1)
             throw ModelError("shapes do not broadcast");
-        out.shape[d] = std::max(sa[d], sb[d]);
+        shape[d] = std::max(sa[d], sb[d]);
     }
+    out = zeros(std::move(shape));
     // Strides, 0 along broadcast dimensions.
     Shape stA(rank), stB(rank);
     int64_t ka = 1, kb = 1;
@@ -68,7 +102,6 @@ template <typename Op> Tensor broadcast(const Tensor &a, const Tensor &b, Op op)
         ka *= sa[d];
         kb *= sb[d];
     }
-    out.data.resize(size_t(count(out.shape)));
     const int64_t inner = out.shape.empty() ? 1 : out.shape.back();
     const int64_t innerA = rank ? stA.back() : 0, innerB = rank ? stB.back() : 0;
     Shape index(rank, 0);
@@ -210,34 +243,69 @@ void depthwise(const float *in, const float *w, float *out, int64_t H, int64_t W
     }
 }
 
+// An ints attribute of `entries` values in [least, kMaxElements], or the fallback when the
+// model leaves it out (an empty fallback makes it required).
+Shape windowAttribute(const Node &node, const char *name, Shape fallback, size_t entries,
+                      int64_t least)
+{
+    Shape v = node.intsAttribute(name);
+    if (v.empty())
+        v = std::move(fallback);
+    require(v.size() == entries, node, "a window attribute lacks entries or is missing");
+    for (int64_t e : v)
+        require(e >= least && e <= kMaxElements, node, "a window attribute is out of range");
+    return v;
+}
+
+// The 2-D sliding window of Conv and AveragePool.
+struct Window {
+    Shape kernel, strides, pads; // pads: top, left, bottom, right
+
+    // The output size along axis d (0 height, 1 width); the window must fit at least once.
+    int64_t outputs(const Node &node, size_t d, int64_t size) const
+    {
+        const int64_t padded = size + pads[d] + pads[d + 2];
+        require(padded >= kernel[d], node, "the window is larger than its input");
+        return (padded - kernel[d]) / strides[d] + 1;
+    }
+};
+
+// Conv may leave the kernel to its weights: it passes their size as `kernel`.
+Window window(const Node &node, Shape kernel)
+{
+    return {windowAttribute(node, "kernel_shape", std::move(kernel), 2, 1),
+            windowAttribute(node, "strides", {1, 1}, 2, 1),
+            windowAttribute(node, "pads", {0, 0, 0, 0}, 4, 0)};
+}
+
+// The attributes of Conv that do not depend on its inputs.
+void checkConv(const Node &node)
+{
+    const int64_t groups = node.intAttribute("group", 1);
+    require(groups >= 1 && groups <= kMaxElements, node, "the group count is out of range");
+    require(windowAttribute(node, "dilations", {1, 1}, 2, 1) == Shape{1, 1}, node,
+            "dilation is not supported");
+    window(node, {1, 1}); // any kernel: the weights give it
+}
+
 Tensor conv(const Node &node, const std::vector<const Tensor *> &inputs)
 {
     const Tensor &x = input(inputs, 0);
     const Tensor &w = input(inputs, 1);
     const Tensor *bias = inputs.size() > 2 ? inputs[2] : nullptr;
-    if (x.shape.size() != 4 || w.shape.size() != 4)
-        throw ModelError("Conv needs 2-D images");
+    require(x.shape.size() == 4 && w.shape.size() == 4, node, "needs 2-D images");
+    checkConv(node);
     const int64_t groups = node.intAttribute("group", 1);
-    Shape strides = node.intsAttribute("strides"), pads = node.intsAttribute("pads"),
-          dilations = node.intsAttribute("dilations");
-    if (strides.empty())
-        strides = {1, 1};
-    if (pads.empty())
-        pads = {0, 0, 0, 0};
-    if (dilations.empty())
-        dilations = {1, 1};
-    if (dilations[0] != 1 || dilations[1] != 1)
-        throw ModelError("Conv with dilation is not supported");
     const int64_t N = x.shape[0], C = x.shape[1], H = x.shape[2], W = x.shape[3];
     const int64_t M = w.shape[0], CG = w.shape[1], KH = w.shape[2], KW = w.shape[3];
-    if (CG * groups != C || M % groups != 0)
-        throw ModelError("Conv groups do not fit");
-    const int64_t OH = (H + pads[0] + pads[2] - KH) / strides[0] + 1;
-    const int64_t OW = (W + pads[1] + pads[3] - KW) / strides[1] + 1;
+    const Window frame = window(node, {KH, KW});
+    require(frame.kernel == Shape{KH, KW}, node, "kernel_shape differs from the weights");
+    require(CG * groups == C && M % groups == 0, node, "the groups do not fit");
+    require(!bias || bias->data.size() == size_t(M), node, "the bias does not fit the outputs");
+    const Shape &strides = frame.strides, &pads = frame.pads;
+    const int64_t OH = frame.outputs(node, 0, H), OW = frame.outputs(node, 1, W);
     const int64_t MG = M / groups;
-    Tensor out;
-    out.shape = {N, M, OH, OW};
-    out.data.assign(size_t(count(out.shape)), 0.f);
+    Tensor out = zeros({N, M, OH, OW});
     const int64_t P = OH * OW;
     std::vector<float> columns;
     for (int64_t n = 0; n < N; ++n) {
@@ -290,7 +358,11 @@ Tensor batchNorm(const Node &node, const std::vector<const Tensor *> &inputs)
     const Tensor &scale = input(inputs, 1), &shift = input(inputs, 2), &mean = input(inputs, 3),
                  &var = input(inputs, 4);
     const float eps = node.floatAttribute("epsilon", 1e-5f);
-    const int64_t N = out.shape[0], C = out.shape[1], P = count(out.shape) / (N * C);
+    require(out.shape.size() >= 2, node, "needs a channel axis");
+    const int64_t N = out.shape[0], C = out.shape[1];
+    const int64_t P = count(Shape(out.shape.begin() + 2, out.shape.end()));
+    for (const Tensor *t : {&scale, &shift, &mean, &var})
+        require(t->data.size() == size_t(C), node, "a parameter does not fit the channels");
     for (int64_t n = 0; n < N; ++n)
         for (int64_t c = 0; c < C; ++c) {
             const float k = scale.data[size_t(c)] / std::sqrt(var.data[size_t(c)] + eps);
@@ -314,11 +386,10 @@ Tensor matMul(const Tensor &a, const Tensor &b)
     const int64_t countA = count(batchA), countB = count(batchB);
     if (countA != countB && countB != 1 && countA != 1)
         throw ModelError("MatMul batches do not fit");
-    Tensor out;
-    out.shape = countA >= countB ? batchA : batchB;
-    out.shape.push_back(M);
-    out.shape.push_back(N);
-    out.data.assign(size_t(count(out.shape)), 0.f);
+    Shape shape = countA >= countB ? batchA : batchB;
+    shape.push_back(M);
+    shape.push_back(N);
+    Tensor out = zeros(std::move(shape));
     const int64_t batches = std::max(countA, countB);
     for (int64_t i = 0; i < batches; ++i)
         gemm(a.data.data() + (countA == 1 ? 0 : i) * M * K,
@@ -330,7 +401,7 @@ Tensor matMul(const Tensor &a, const Tensor &b)
 Tensor softmax(const Node &node, const Tensor &x)
 {
     Tensor out = x;
-    const size_t axis = size_t(normalizedAxis(node.intAttribute("axis", 1), x.shape.size()));
+    const size_t axis = axisOf(node, node.intAttribute("axis", 1), x.shape.size());
     const int64_t inner = count(Shape(x.shape.begin() + long(axis), x.shape.end()));
     for (int64_t o = 0; o < int64_t(out.data.size()); o += inner) {
         float *p = out.data.data() + o;
@@ -351,6 +422,12 @@ Tensor transpose(const Node &node, const Tensor &x)
     if (perm.empty())
         for (size_t d = rank; d-- > 0;)
             perm.push_back(int64_t(d));
+    require(perm.size() == rank, node, "perm does not fit the input");
+    std::vector<bool> seen(rank, false);
+    for (int64_t p : perm) {
+        require(p >= 0 && p < int64_t(rank) && !seen[size_t(p)], node, "perm is no permutation");
+        seen[size_t(p)] = true;
+    }
     Shape strides(rank);
     int64_t k = 1;
     for (size_t d = rank; d-- > 0;) {
@@ -376,25 +453,28 @@ Tensor transpose(const Node &node, const Tensor &x)
     return out;
 }
 
-Tensor reshape(const Tensor &x, const Tensor &shape)
+Tensor reshape(const Node &node, const Tensor &x, const Tensor &shape)
 {
     Tensor out;
-    out.data = x.data;
-    int64_t known = 1, infer = -1;
+    int64_t infer = -1;
     for (size_t d = 0; d < shape.data.size(); ++d) {
-        int64_t v = int64_t(shape.data[d]);
-        if (v == 0)
-            v = x.shape.at(d);
-        if (v == -1)
+        int64_t v = integer(node, shape.data[d]);
+        if (v == 0) {
+            require(d < x.shape.size(), node, "0 copies a dimension the input lacks");
+            v = x.shape[d];
+        }
+        if (v == -1) {
+            require(infer < 0, node, "more than one dimension is inferred");
             infer = int64_t(d);
-        else
-            known *= v;
+            v = 1;
+        }
         out.shape.push_back(v);
     }
+    const int64_t known = count(out.shape);
     if (infer >= 0)
         out.shape[size_t(infer)] = known ? x.size() / known : 0;
-    if (out.size() != x.size())
-        throw ModelError("Reshape changes the element count");
+    require(count(out.shape) == x.size(), node, "the element count changes");
+    out.data = x.data;
     return out;
 }
 
@@ -402,9 +482,9 @@ Tensor reduceMean(const Node &node, const Tensor &x)
 {
     std::set<size_t> axes;
     for (int64_t a : node.intsAttribute("axes"))
-        axes.insert(size_t(normalizedAxis(a, x.shape.size())));
-    if (axes.size() != 1 || *axes.begin() != x.shape.size() - 1)
-        throw ModelError("ReduceMean only over the last axis is supported");
+        axes.insert(axisOf(node, a, x.shape.size()));
+    require(axes.size() == 1 && *axes.begin() == x.shape.size() - 1, node,
+            "only the last axis is supported");
     const bool keep = node.intAttribute("keepdims", 1) != 0;
     const int64_t inner = x.shape.back();
     Tensor out;
@@ -413,7 +493,8 @@ Tensor reduceMean(const Node &node, const Tensor &x)
         out.shape.back() = 1;
     else
         out.shape.pop_back();
-    for (int64_t o = 0; o < x.size(); o += inner) {
+    const int64_t total = x.size();
+    for (int64_t o = 0; o < total; o += inner) {
         float sum = 0;
         for (int64_t i = 0; i < inner; ++i)
             sum += x.data[size_t(o + i)];
@@ -425,12 +506,18 @@ Tensor reduceMean(const Node &node, const Tensor &x)
 Tensor concat(const Node &node, const std::vector<const Tensor *> &inputs)
 {
     const Tensor &first = input(inputs, 0);
-    const size_t axis = size_t(normalizedAxis(node.intAttribute("axis", 0), first.shape.size()));
+    const size_t axis = axisOf(node, node.intAttribute("axis", 0), first.shape.size());
+    Shape rest = first.shape; // the dimensions all inputs share
+    rest[axis] = 0;
     Tensor out;
-    out.shape = first.shape;
-    out.shape[axis] = 0;
-    for (const Tensor *t : inputs)
-        out.shape[axis] += t->shape.at(axis);
+    out.shape = rest;
+    for (const Tensor *t : inputs) {
+        Shape others = t->shape;
+        require(others.size() == rest.size(), node, "the inputs differ in rank");
+        others[axis] = 0;
+        require(others == rest, node, "the inputs differ off the axis");
+        out.shape[axis] += t->shape[axis];
+    }
     const int64_t outer = count(Shape(first.shape.begin(), first.shape.begin() + long(axis)));
     for (int64_t o = 0; o < outer; ++o)
         for (const Tensor *t : inputs) {
@@ -441,18 +528,28 @@ Tensor concat(const Node &node, const std::vector<const Tensor *> &inputs)
     return out;
 }
 
+Shape integers(const Node &node, const Tensor &t)
+{
+    Shape v;
+    for (float f : t.data)
+        v.push_back(integer(node, f));
+    return v;
+}
+
 Tensor slice(const Node &node, const std::vector<const Tensor *> &inputs)
 {
     const Tensor &x = input(inputs, 0);
     Shape starts, ends, axes;
     if (inputs.size() >= 3) {
-        for (float v : input(inputs, 1).data)
-            starts.push_back(int64_t(v));
-        for (float v : input(inputs, 2).data)
-            ends.push_back(int64_t(v));
+        starts = integers(node, input(inputs, 1));
+        ends = integers(node, input(inputs, 2));
         if (inputs.size() >= 4)
-            for (float v : input(inputs, 3).data)
-                axes.push_back(int64_t(v));
+            axes = integers(node, input(inputs, 3));
+        if (inputs.size() >= 5) {
+            const Shape steps = integers(node, input(inputs, 4));
+            require(std::all_of(steps.begin(), steps.end(), [](int64_t v) { return v == 1; }), node,
+                    "steps other than 1 are not supported");
+        }
     } else {
         starts = node.intsAttribute("starts");
         ends = node.intsAttribute("ends");
@@ -461,10 +558,12 @@ Tensor slice(const Node &node, const std::vector<const Tensor *> &inputs)
     if (axes.empty())
         for (size_t i = 0; i < starts.size(); ++i)
             axes.push_back(int64_t(i));
+    require(starts.size() == axes.size() && ends.size() == axes.size(), node,
+            "starts, ends and axes differ in length");
     const size_t rank = x.shape.size();
     Shape begin(rank, 0), size = x.shape;
     for (size_t i = 0; i < axes.size(); ++i) {
-        const size_t a = size_t(normalizedAxis(axes[i], rank));
+        const size_t a = axisOf(node, axes[i], rank);
         const int64_t dim = x.shape[a];
         int64_t s = starts[i] < 0 ? starts[i] + dim : starts[i];
         int64_t e = ends[i] < 0 ? ends[i] + dim : ends[i];
@@ -473,21 +572,19 @@ Tensor slice(const Node &node, const std::vector<const Tensor *> &inputs)
         begin[a] = s;
         size[a] = std::max<int64_t>(0, e - s);
     }
-    Tensor out;
-    out.shape = size;
+    Tensor out = zeros(size);
     Shape strides(rank);
     int64_t k = 1;
     for (size_t d = rank; d-- > 0;) {
         strides[d] = k;
         k *= x.shape[d];
     }
-    const int64_t total = count(size);
     Shape index(rank, 0);
-    for (int64_t o = 0; o < total; ++o) {
+    for (float &o : out.data) {
         int64_t from = 0;
         for (size_t d = 0; d < rank; ++d)
             from += (begin[d] + index[d]) * strides[d];
-        out.data.push_back(x.data[size_t(from)]);
+        o = x.data[size_t(from)];
         for (size_t d = rank; d-- > 0;) {
             if (++index[d] < size[d])
                 break;
@@ -501,30 +598,28 @@ Tensor squeeze(const Node &node, const Tensor &x)
 {
     std::set<size_t> axes;
     for (int64_t a : node.intsAttribute("axes"))
-        axes.insert(size_t(normalizedAxis(a, x.shape.size())));
+        axes.insert(axisOf(node, a, x.shape.size()));
     Tensor out;
     out.data = x.data;
-    for (size_t d = 0; d < x.shape.size(); ++d)
-        if (!(axes.empty() ? x.shape[d] == 1 : axes.count(d) > 0))
+    for (size_t d = 0; d < x.shape.size(); ++d) {
+        const bool drop = axes.empty() ? x.shape[d] == 1 : axes.count(d) > 0;
+        require(!drop || x.shape[d] == 1, node, "an axis to drop is not of size 1");
+        if (!drop)
             out.shape.push_back(x.shape[d]);
+    }
     return out;
 }
 
 Tensor averagePool(const Node &node, const Tensor &x, bool global)
 {
+    require(x.shape.size() == 4, node, "needs 2-D images");
     const int64_t N = x.shape[0], C = x.shape[1], H = x.shape[2], W = x.shape[3];
-    Shape kernel = global ? Shape{H, W} : node.intsAttribute("kernel_shape");
-    Shape strides = global ? Shape{1, 1} : node.intsAttribute("strides");
-    Shape pads = node.intsAttribute("pads");
-    if (strides.empty())
-        strides = {1, 1};
-    if (pads.empty())
-        pads = {0, 0, 0, 0};
+    const Window frame = global ? Window{{H, W}, {1, 1}, {0, 0, 0, 0}} : window(node, {});
+    const Shape &kernel = frame.kernel, &strides = frame.strides, &pads = frame.pads;
     const bool includePad = node.intAttribute("count_include_pad", 0) != 0;
-    const int64_t OH = (H + pads[0] + pads[2] - kernel[0]) / strides[0] + 1;
-    const int64_t OW = (W + pads[1] + pads[3] - kernel[1]) / strides[1] + 1;
-    Tensor out;
-    out.shape = {N, C, OH, OW};
+    const int64_t OH = frame.outputs(node, 0, H), OW = frame.outputs(node, 1, W);
+    Tensor out = zeros({N, C, OH, OW});
+    float *o = out.data.data();
     for (int64_t nc = 0; nc < N * C; ++nc) {
         const float *in = x.data.data() + nc * H * W;
         for (int64_t oy = 0; oy < OH; ++oy)
@@ -540,8 +635,7 @@ Tensor averagePool(const Node &node, const Tensor &x, bool global)
                             ++n;
                         }
                     }
-                out.data.push_back(
-                    sum / float(includePad ? kernel[0] * kernel[1] : std::max<int64_t>(n, 1)));
+                *o++ = sum / float(includePad ? kernel[0] * kernel[1] : std::max<int64_t>(n, 1));
             }
     }
     return out;
@@ -550,10 +644,14 @@ Tensor averagePool(const Node &node, const Tensor &x, bool global)
 Tensor clip(const Node &node, const std::vector<const Tensor *> &inputs)
 {
     float low = node.floatAttribute("min", -INFINITY), high = node.floatAttribute("max", INFINITY);
-    if (inputs.size() > 1 && inputs[1])
-        low = inputs[1]->data.at(0);
-    if (inputs.size() > 2 && inputs[2])
-        high = inputs[2]->data.at(0);
+    auto bound = [&](size_t i, float &value) {
+        if (inputs.size() > i && inputs[i]) {
+            require(inputs[i]->data.size() == 1, node, "a bound is no scalar");
+            value = inputs[i]->data[0];
+        }
+    };
+    bound(1, low);
+    bound(2, high);
     return unary(input(inputs, 0), [=](float v) { return std::clamp(v, low, high); });
 }
 
@@ -600,7 +698,7 @@ const std::map<std::string, Operator> &operators()
         {"MatMul", [](const Node &, Args in) { return matMul(input(in, 0), input(in, 1)); }},
         {"Softmax", [](const Node &n, Args in) { return softmax(n, input(in, 0)); }},
         {"Transpose", [](const Node &n, Args in) { return transpose(n, input(in, 0)); }},
-        {"Reshape", [](const Node &, Args in) { return reshape(input(in, 0), input(in, 1)); }},
+        {"Reshape", [](const Node &n, Args in) { return reshape(n, input(in, 0), input(in, 1)); }},
         {"ReduceMean", [](const Node &n, Args in) { return reduceMean(n, input(in, 0)); }},
         {"Concat", concat},
         {"Slice", slice},
@@ -620,17 +718,29 @@ const std::map<std::string, Operator> &operators()
     return table;
 }
 
+const Operator &operatorOf(const std::string &op)
+{
+    const auto it = operators().find(op);
+    if (it == operators().end())
+        throw ModelError("the model uses the operator " + op + ", which is not supported");
+    return it->second;
+}
+
 } // namespace
 
-void requireOperator(const std::string &op)
+void checkNode(const Node &node)
 {
-    if (!operators().count(op))
-        throw ModelError("the model uses the operator " + op + ", which is not supported");
+    operatorOf(node.op);
+    // The attributes that do not depend on the inputs; the operators check the rest.
+    if (node.op == "Conv")
+        checkConv(node);
+    else if (node.op == "AveragePool")
+        window(node, {});
 }
 
 Tensor evaluate(const Node &node, const std::vector<const Tensor *> &inputs)
 {
-    return operators().at(node.op)(node, inputs);
+    return operatorOf(node.op)(node, inputs);
 }
 
 } // namespace ocr::onnx

@@ -5,8 +5,10 @@
 
 namespace ocr::onnx {
 
-// Throws ModelError for an operator this interpreter does not implement.
-void requireOperator(const std::string &op);
+// Throws ModelError for an operator this interpreter does not implement, or for attributes
+// it cannot run whatever the inputs.
+void checkNode(const Node &node);
+// Throws ModelError when the inputs or attributes do not fit the operator.
 Tensor evaluate(const Node &node, const std::vector<const Tensor *> &inputs);
 
 } // namespace ocr::onnx

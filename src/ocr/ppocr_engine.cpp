@@ -82,7 +82,9 @@ std::unique_ptr<PpocrEngine> PpocrEngine::load(const QString &modelDir, QString 
         characters.prepend(QString());
         characters.append(QStringLiteral(" "));
         return std::unique_ptr<PpocrEngine>(new PpocrEngine(std::move(network), characters));
-    } catch (const onnx::ModelError &error) {
+    } catch (const std::exception &error) {
+        // ModelError for every fault the parser knows; any other (std::bad_alloc on a file
+        // the parser let through) must still end in the fallback, not in std::terminate.
         if (why)
             *why = QString("the model %1 does not load: %2")
                        .arg(QFileInfo(modelDir + '/' + kModelFile).absoluteFilePath(),

@@ -5,6 +5,7 @@
 #include "name_strips.h"
 #include "ocr/ppocr_engine.h"
 #include "ocr/tesseract_engine.h"
+#include "onnx_bytes.h"
 #include "recognition.h"
 
 #include <QBuffer>
@@ -125,7 +126,12 @@ TEST(LocalEngine, ADamagedNetworkFileIsRefusedWithTheReason)
     QFile model(ocr::PpocrEngine::defaultModelDir() + '/' + ocr::PpocrEngine::kModelFile);
     ASSERT_TRUE(model.open(QIODevice::ReadOnly));
     const QByteArray half = model.read(model.size() / 2);
-    for (const QByteArray &bytes : {half, QByteArray("not a model at all")}) {
+    // A tensor of 2^62 + 1 floats in 4 bytes: the parser once let std::length_error escape.
+    namespace pb = onnx_bytes;
+    const std::string huge = pb::model({pb::node("Relu", {"x"}, {"y"})},
+                                       {pb::tensor("c", {(1ll << 62) + 1}, pb::kFloat, "1234")});
+    for (const QByteArray &bytes :
+         {half, QByteArray("not a model at all"), QByteArray::fromStdString(huge)}) {
         QFile damaged(dir.filePath(ocr::PpocrEngine::kModelFile));
         ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
         damaged.write(bytes);

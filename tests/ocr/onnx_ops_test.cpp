@@ -3,12 +3,15 @@
 
 #include "ocr/onnx_graph.h"
 #include "ocr/onnx_ops.h"
+#include "onnx_bytes.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <random>
 
 namespace {
 
+using ocr::onnx::ModelError;
 using ocr::onnx::Node;
 using ocr::onnx::Tensor;
 
@@ -59,6 +62,10 @@ TEST(OnnxOps, ShapeOperatorsFollowOnnxRules)
          tensor({3, 2}, {1, 4, 2, 5, 3, 6})},
         {"slice from the end",
          run(node("Slice", {{"starts", {-2}}, {"ends", {1000}}, {"axes", {1}}}), {m}),
+         tensor({2, 2}, {2, 3, 5, 6})},
+        // INT64_MAX, the usual "to the end" of exported models, is beyond int64 as a float.
+        {"slice to INT64_MAX",
+         run(node("Slice"), {m, tensor({1}, {1}), tensor({1}, {9.3e18f}), tensor({1}, {1})}),
          tensor({2, 2}, {2, 3, 5, 6})},
         {"concat", run(node("Concat", {}, {{"axis", 1}}), {m, tensor({2, 1}, {7, 8})}),
          tensor({2, 4}, {1, 2, 3, 7, 4, 5, 6, 8})},
@@ -150,7 +157,121 @@ TEST(OnnxOps, BytesThatAreNoModelAreRefused)
 {
     for (const std::string &bytes :
          {std::string(), std::string("\x0a\xff\xff\xff", 4), std::string("not a model")})
-        EXPECT_THROW(ocr::onnx::Graph::parse(bytes), ocr::onnx::ModelError);
+        EXPECT_THROW(ocr::onnx::Graph::parse(bytes), ModelError);
+}
+
+namespace pb = onnx_bytes;
+
+// A one-node model: Conv of x with the 1x1x1x1 weight "w" of value 2, then the case's changes.
+std::string convModel(std::vector<std::string> attributes, std::vector<std::string> extra = {})
+{
+    const float two = 2;
+    std::vector<std::string> initializers = {pb::tensor(
+        "w", {1, 1, 1, 1}, pb::kFloat, std::string(reinterpret_cast<const char *>(&two), 4))};
+    initializers.insert(initializers.end(), extra.begin(), extra.end());
+    return pb::model({pb::node("Conv", {"x", "w"}, {"y"}, attributes)}, initializers);
+}
+
+TEST(OnnxOps, AWellFormedHandBuiltModelRuns)
+{
+    // The fixture the malformed models below are made from: it must parse and run.
+    const Tensor y = ocr::onnx::Graph::parse(convModel({pb::ints("pads", {0, 0, 0, 0})}))
+                         .run(tensor({1, 1, 1, 2}, {1, 3}));
+    EXPECT_EQ(y.shape, (std::vector<int64_t>{1, 1, 1, 2}));
+    EXPECT_EQ(y.data, (std::vector<float>{2, 6}));
+}
+
+TEST(OnnxOps, MalformedModelFilesAreRefusedAsTheyLoad)
+{
+    const std::string eightBytes(8, '\0');
+    struct Case {
+        const char *what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        // 8 * (2^61 + 1) wraps to 8: the old size check let 8 bytes stand for 2^61 values.
+        {"int64 count that wraps",
+         convModel({}, {pb::tensor("c", {(1ll << 61) + 1}, pb::kInt64, eightBytes)})},
+        {"float count beyond memory",
+         convModel({}, {pb::tensor("c", {(1ll << 62) + 1}, pb::kFloat, eightBytes.substr(4))})},
+        {"negative dimensions", convModel({}, {pb::tensor("c", {-1, -2}, pb::kFloat, eightBytes)})},
+        {"Conv pads of two entries", convModel({pb::ints("pads", {1, 1})})},
+        {"Conv strides of 0", convModel({pb::ints("strides", {0, 0})})},
+        {"Conv group 0", convModel({pb::integer("group", 0)})},
+        {"Conv dilation", convModel({pb::ints("dilations", {2, 2})})},
+        {"AveragePool strides of 0",
+         pb::model({pb::node("AveragePool", {"x"}, {"y"},
+                             {pb::ints("kernel_shape", {2, 2}), pb::ints("strides", {0, 0})})})},
+        {"AveragePool without kernel_shape", pb::model({pb::node("AveragePool", {"x"}, {"y"})})},
+        {"a node with no output", pb::model({pb::node("Relu", {"x"}, {})})},
+    };
+    for (const Case &c : cases)
+        EXPECT_THROW(ocr::onnx::Graph::parse(c.bytes), ModelError) << c.what;
+}
+
+TEST(OnnxOps, InputsThatDoNotFitTheOperatorAreRefused)
+{
+    const Tensor image = tensor({1, 2, 2, 2}, std::vector<float>(8, 1));
+    const Tensor weights = tensor({3, 2, 1, 1}, std::vector<float>(6, 1));
+    const Tensor pair = tensor({2}, {1, 1});
+    const Tensor m = tensor({2, 3}, {1, 2, 3, 4, 5, 6});
+    struct Case {
+        const char *what;
+        Node node;
+        std::vector<Tensor> inputs;
+    };
+    const Case cases[] = {
+        {"Concat axis 9", node("Concat", {}, {{"axis", 9}}), {m, m}},
+        {"Concat of other ranks", node("Concat", {}, {{"axis", 0}}), {m, pair}},
+        {"Concat of other widths", node("Concat", {}, {{"axis", 0}}), {m, tensor({1, 2}, {1, 2})}},
+        {"Transpose perm [7]", node("Transpose", {{"perm", {7}}}), {pair}},
+        {"Transpose perm [0, 0]", node("Transpose", {{"perm", {0, 0}}}), {m}},
+        {"Conv bias shorter than its outputs", node("Conv"), {image, weights, pair}},
+        {"Conv of a rank 3 input",
+         node("Conv"),
+         {tensor({2, 2, 2}, std::vector<float>(8, 1)), weights}},
+        {"Conv kernel larger than the input",
+         node("Conv"),
+         {image, tensor({1, 2, 3, 3}, std::vector<float>(18, 1))}},
+        {"Conv kernel_shape other than the weights",
+         node("Conv", {{"kernel_shape", {3, 3}}}),
+         {image, weights}},
+        {"Conv channels that do not fit", node("Conv"), {image, tensor({1, 3, 1, 1}, {1, 1, 1})}},
+        {"BatchNormalization parameters shorter than the channels",
+         node("BatchNormalization"),
+         {image, pair, pair, tensor({1}, {0}), pair}},
+        {"BatchNormalization of a vector",
+         node("BatchNormalization"),
+         {pair, pair, pair, pair, pair}},
+        {"Slice starts shorter than axes",
+         node("Slice", {{"starts", {0}}, {"ends", {1, 1}}, {"axes", {0, 1}}}),
+         {m}},
+        {"Slice axis 5", node("Slice", {{"starts", {0}}, {"ends", {1}}, {"axes", {5}}}), {m}},
+        {"Slice steps of 2",
+         node("Slice"),
+         {m, tensor({1}, {0}), tensor({1}, {2}), tensor({1}, {1}), tensor({1}, {2})}},
+        {"AveragePool of a rank 3 input", node("AveragePool", {{"kernel_shape", {1, 1}}}), {m}},
+        {"AveragePool window larger than the input",
+         node("AveragePool", {{"kernel_shape", {3, 3}}}),
+         {image}},
+        {"GlobalAveragePool of a matrix", node("GlobalAveragePool"), {m}},
+        {"Reshape 0 beyond the input's rank", node("Reshape"), {m, tensor({3}, {0, 0, 0})}},
+        {"Reshape to negative dimensions", node("Reshape"), {m, tensor({2}, {-2, -3})}},
+        {"Reshape with two inferred dimensions", node("Reshape"), {m, tensor({2}, {-1, -1})}},
+        {"Reshape to NaN", node("Reshape"), {m, tensor({2}, {NAN, 1})}},
+        {"Squeeze of an axis larger than 1", node("Squeeze", {{"axes", {0}}}), {m}},
+        {"Squeeze axis 4", node("Squeeze", {{"axes", {4}}}), {m}},
+        {"Softmax axis 5", node("Softmax", {}, {{"axis", 5}}), {m}},
+        {"ReduceMean of a scalar", node("ReduceMean", {{"axes", {-1}}}), {tensor({}, {1})}},
+        {"Clip with an empty bound", node("Clip"), {m, tensor({0}, {})}},
+        {"a broadcast beyond the element cap",
+         node("Add"),
+         {tensor({1 << 20, 1}, std::vector<float>(1 << 20)),
+          tensor({1, 1 << 20}, std::vector<float>(1 << 20))}},
+        {"an operator not known", node("Gather"), {m}},
+    };
+    for (const Case &c : cases)
+        EXPECT_THROW(run(c.node, c.inputs), ModelError) << c.what;
 }
 
 } // namespace
