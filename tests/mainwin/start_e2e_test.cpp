@@ -1,6 +1,9 @@
 // The real program under Xvfb + openbox: it starts in a working directory holding a
 // workbook, shows "客户备注" parked at the right edge of the screen, and ends with exit code
-// 0 when the window manager closes its window.
+// 0 when the window manager closes its window. On an X server of its own that then shuts
+// down, it ends without aborting.
+
+#include "private_x_server.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -36,7 +39,7 @@ bool waitFor(const std::function<bool()> &done, int milliseconds)
 // close it, as its close button would.
 class XSession {
 public:
-    XSession() : display(XOpenDisplay(nullptr)) {}
+    explicit XSession(const char *name = nullptr) : display(XOpenDisplay(name)) {}
     ~XSession()
     {
         if (display)
@@ -84,6 +87,20 @@ public:
                 return true;
         }
         return false;
+    }
+
+    // A top-level window without a window manager: a child of the root.
+    bool hasTopLevel(const std::string &title)
+    {
+        Window root, parent, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+            return false;
+        bool found = false;
+        for (unsigned i = 0; i < count && !found; ++i)
+            found = text(children[i], atom("_NET_WM_NAME"), atom("UTF8_STRING")) == title;
+        XFree(children);
+        return found;
     }
 
     void requestClose(Window window)
@@ -144,11 +161,9 @@ private:
     Display *display;
 };
 
-} // namespace
-
-TEST(ProgramStart, ShowsTheSidebarAtTheRightEdgeAndExitsZeroWhenClosed)
+// A working directory with the test workbook and the shipped style sheet and icon.
+void layOut(const QTemporaryDir &dir)
 {
-    QTemporaryDir dir;
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("datas")));
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("qss")));
     ASSERT_TRUE(QFile::copy(QStringLiteral(CN_TEST_DATA_DIR "/contacts.xlsx"),
@@ -156,6 +171,14 @@ TEST(ProgramStart, ShowsTheSidebarAtTheRightEdgeAndExitsZeroWhenClosed)
     for (const char *shipped : {"qss/main.qss", "logo.ico"})
         ASSERT_TRUE(QFile::copy(QStringLiteral(CN_RESOURCES "/") + shipped,
                                 dir.filePath(QString::fromUtf8(shipped))));
+}
+
+} // namespace
+
+TEST(ProgramStart, ShowsTheSidebarAtTheRightEdgeAndExitsZeroWhenClosed)
+{
+    QTemporaryDir dir;
+    ASSERT_NO_FATAL_FAILURE(layOut(dir));
 
     XSession x;
     ASSERT_TRUE(x.open());
@@ -185,4 +208,32 @@ TEST(ProgramStart, ShowsTheSidebarAtTheRightEdgeAndExitsZeroWhenClosed)
     ASSERT_TRUE(program.waitForFinished(10000)) << "still running after the close";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
+}
+
+TEST(ProgramStart, EndsWithoutAbortingWhenTheXServerShutsDown)
+{
+    QTemporaryDir dir;
+    ASSERT_NO_FATAL_FAILURE(layOut(dir));
+    PrivateXServer server;
+    ASSERT_TRUE(server.start()) << server.error();
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), QString::fromStdString(server.display()));
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(dir.path());
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QStringLiteral(CN_PROGRAM), QStringList());
+    ASSERT_TRUE(program.waitForStarted(10000));
+    {
+        XSession x(server.display().c_str()); // closed before the server goes
+        ASSERT_TRUE(x.open());
+        ASSERT_TRUE(waitFor([&] { return x.hasTopLevel("客户备注"); }, 15000))
+            << "no window 客户备注";
+    }
+
+    server.stop();
+    ASSERT_TRUE(program.waitForFinished(10000)) << "still running after the server went";
+    const QString output = QString::fromUtf8(program.readAll());
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("terminate called"))) << output.toStdString();
 }

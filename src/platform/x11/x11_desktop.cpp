@@ -18,6 +18,16 @@ struct X11Desktop::Parts {
     Window requestor = None; // receives clipboard text we ask other owners for
     std::mutex clipboardMutex;
     std::unique_ptr<ClipboardOwner> clipboardOwner; // started on first use
+
+    // Runs `request` on the connection under its lock; once the server has gone, answers
+    // `whenLost` instead, since a request on a lost connection can wait for good.
+    template <class Result, class Request> Result use(Result whenLost, Request request)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (x.lost())
+            return whenLost;
+        return request();
+    }
 };
 
 namespace {
@@ -25,6 +35,7 @@ Window asWindow(WindowHandle handle)
 {
     return Window(handle);
 }
+const Status kServerLost = Status::failure("the X server has gone away");
 } // namespace
 
 X11Desktop::X11Desktop() : p_(std::make_unique<Parts>())
@@ -37,78 +48,64 @@ X11Desktop::X11Desktop() : p_(std::make_unique<Parts>())
 X11Desktop::~X11Desktop()
 {
     p_->clipboardOwner.reset();
-    XDestroyWindow(p_->x.display(), p_->requestor);
+    p_->use(0, [this] { return XDestroyWindow(p_->x.display(), p_->requestor); });
 }
 
 WindowHandle X11Desktop::foregroundWindow()
 {
-    std::lock_guard<std::mutex> lock(p_->mutex);
-    return p_->windows.activeWindow();
+    return p_->use(kNoWindow, [&] { return p_->windows.activeWindow(); });
 }
 
 bool X11Desktop::windowExists(WindowHandle window)
 {
-    std::lock_guard<std::mutex> lock(p_->mutex);
-    return p_->windows.exists(asWindow(window));
+    return p_->use(false, [&] { return p_->windows.exists(asWindow(window)); });
 }
 
 std::string X11Desktop::windowTitle(WindowHandle window)
 {
-    std::lock_guard<std::mutex> lock(p_->mutex);
-    return p_->windows.title(asWindow(window));
+    return p_->use(std::string(), [&] { return p_->windows.title(asWindow(window)); });
 }
 
 std::string X11Desktop::windowClass(WindowHandle window)
 {
-    std::lock_guard<std::mutex> lock(p_->mutex);
-    const auto names = p_->windows.classNames(asWindow(window));
+    const auto names = windowClassNames(window);
     return names.empty() ? std::string() : names.back();
 }
 
 std::vector<std::string> X11Desktop::windowClassNames(WindowHandle window)
 {
-    std::lock_guard<std::mutex> lock(p_->mutex);
-    return p_->windows.classNames(asWindow(window));
+    return p_->use(std::vector<std::string>(),
+                   [&] { return p_->windows.classNames(asWindow(window)); });
 }
 
 std::optional<Rect> X11Desktop::windowRect(WindowHandle window)
 {
-    std::lock_guard<std::mutex> lock(p_->mutex);
-    return p_->windows.outerRect(asWindow(window));
+    return p_->use(std::optional<Rect>(), [&] { return p_->windows.outerRect(asWindow(window)); });
 }
 
 Status X11Desktop::showWindow(WindowHandle window)
 {
-    std::lock_guard<std::mutex> lock(p_->mutex);
-    return p_->windows.show(asWindow(window));
+    return p_->use(kServerLost, [&] { return p_->windows.show(asWindow(window)); });
 }
 
 Status X11Desktop::hideWindow(WindowHandle window)
 {
-    std::lock_guard<std::mutex> lock(p_->mutex);
-    return p_->windows.hide(asWindow(window));
+    return p_->use(kServerLost, [&] { return p_->windows.hide(asWindow(window)); });
 }
 
 Status X11Desktop::placeTopmost(WindowHandle window, const Rect &outer)
 {
-    std::lock_guard<std::mutex> lock(p_->mutex);
-    return p_->windows.placeTopmost(asWindow(window), outer);
+    return p_->use(kServerLost, [&] { return p_->windows.placeTopmost(asWindow(window), outer); });
 }
 
 Status X11Desktop::bringToFront(WindowHandle window)
 {
-    {
-        std::lock_guard<std::mutex> lock(p_->mutex);
-        if (Status asked = p_->windows.requestActivation(asWindow(window)); !asked)
-            return asked;
-    }
+    if (Status asked =
+            p_->use(kServerLost, [&] { return p_->windows.requestActivation(asWindow(window)); });
+        !asked)
+        return asked;
     // The window manager answers asynchronously; other callers may run meanwhile.
-    const bool active = pollUntil(
-        [&] {
-            std::lock_guard<std::mutex> lock(p_->mutex);
-            return p_->windows.activeWindow() == asWindow(window);
-        },
-        kActivationLimit);
+    const bool active = pollUntil([&] { return foregroundWindow() == window; }, kActivationLimit);
     if (!active)
         return Status::failure("the window manager did not bring the window to the front");
     return Status::success();
@@ -116,8 +113,8 @@ Status X11Desktop::bringToFront(WindowHandle window)
 
 std::optional<PixelBuffer> X11Desktop::captureClientRegion(WindowHandle window, const Rect &region)
 {
-    std::lock_guard<std::mutex> lock(p_->mutex);
-    return p_->windows.capture(asWindow(window), region);
+    return p_->use(std::optional<PixelBuffer>(),
+                   [&] { return p_->windows.capture(asWindow(window), region); });
 }
 
 Status X11Desktop::setClipboardText(const std::string &utf8)
@@ -140,50 +137,43 @@ std::optional<std::string> X11Desktop::clipboardText()
             if (auto own = p_->clipboardOwner->ownText())
                 return own;
     }
-    std::lock_guard<std::mutex> lock(p_->mutex);
-    return readClipboard(p_->x, p_->requestor);
+    return p_->use(std::optional<std::string>(),
+                   [this] { return readClipboard(p_->x, p_->requestor); });
 }
 
 Status X11Desktop::keyDown(int virtualKey)
 {
-    std::lock_guard<std::mutex> lock(p_->mutex);
-    return p_->input.key(virtualKey, true);
+    return p_->use(kServerLost, [&] { return p_->input.key(virtualKey, true); });
 }
 
 Status X11Desktop::keyUp(int virtualKey)
 {
-    std::lock_guard<std::mutex> lock(p_->mutex);
-    return p_->input.key(virtualKey, false);
+    return p_->use(kServerLost, [&] { return p_->input.key(virtualKey, false); });
 }
 
 Status X11Desktop::typeCharacter(char32_t character)
 {
-    std::lock_guard<std::mutex> lock(p_->mutex);
-    return p_->input.typeCharacter(character);
+    return p_->use(kServerLost, [&] { return p_->input.typeCharacter(character); });
 }
 
 bool X11Desktop::modifiersHeld()
 {
-    std::lock_guard<std::mutex> lock(p_->mutex);
-    return p_->input.modifiersHeld();
+    return p_->use(false, [&] { return p_->input.modifiersHeld(); });
 }
 
 Point X11Desktop::cursorPosition()
 {
-    std::lock_guard<std::mutex> lock(p_->mutex);
-    return p_->input.cursor();
+    return p_->use(Point{}, [&] { return p_->input.cursor(); });
 }
 
 Status X11Desktop::moveCursor(int x, int y)
 {
-    std::lock_guard<std::mutex> lock(p_->mutex);
-    return p_->input.moveCursor(x, y);
+    return p_->use(kServerLost, [&] { return p_->input.moveCursor(x, y); });
 }
 
 Status X11Desktop::mouseButton(MouseButton button, bool down)
 {
-    std::lock_guard<std::mutex> lock(p_->mutex);
-    return p_->input.button(button, down);
+    return p_->use(kServerLost, [&] { return p_->input.button(button, down); });
 }
 
 Status X11Desktop::openWithRegisteredApplication(const std::string &path)

@@ -11,6 +11,7 @@ namespace platform::x11 {
 namespace {
 
 constexpr auto kAnswerLimit = std::chrono::milliseconds(2000);
+const char *const kServerLost = "the X server has gone away";
 
 // Characters outside Latin-1 become '?', as for any STRING requestor.
 std::string utf8ToLatin1(const std::string &in)
@@ -48,6 +49,21 @@ bool waitReadable(int fd, std::chrono::milliseconds limit)
     return poll(&p, 1, int(limit.count())) > 0;
 }
 
+// Calls `take` (an XCheck...Event call) until it finds its event, for at most kAnswerLimit;
+// false when none came or the server went away meanwhile (Xlib's own waits would not end).
+template <class Take> bool awaitEvent(XConnection &x, Take take)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kAnswerLimit;
+    while (!take()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (x.lost() || left.count() <= 0)
+            return false;
+        waitReadable(ConnectionNumber(x.display()), std::min(left, std::chrono::milliseconds(20)));
+    }
+    return true;
+}
+
 } // namespace
 
 ClipboardOwner::ClipboardOwner() : x_(std::make_unique<XConnection>())
@@ -71,7 +87,8 @@ ClipboardOwner::~ClipboardOwner()
     }
     wake();
     thread_.join();
-    XDestroyWindow(x_->display(), window_);
+    if (!x_->lost()) // a request on a lost connection can wait for good
+        XDestroyWindow(x_->display(), window_);
     close(wakePipe_[0]);
     close(wakePipe_[1]);
 }
@@ -85,6 +102,8 @@ void ClipboardOwner::wake()
 Status ClipboardOwner::set(const std::string &utf8)
 {
     std::unique_lock<std::mutex> lock(mutex_);
+    if (serverLost_)
+        return Status::failure(kServerLost);
     pending_ = utf8;
     const unsigned long mine = ++requests_;
     wake();
@@ -101,15 +120,29 @@ std::optional<std::string> ClipboardOwner::ownText()
     return text_;
 }
 
-Time ClipboardOwner::serverTime()
+std::optional<Time> ClipboardOwner::serverTime()
 {
     // A zero-length append changes nothing but yields a PropertyNotify with the time.
     Display *d = x_->display();
     const Atom stamp = x_->atom("CN_TIMESTAMP");
     XChangeProperty(d, window_, stamp, XA_STRING, 8, PropModeAppend, nullptr, 0);
+    XFlush(d);
     XEvent event;
-    XWindowEvent(d, window_, PropertyChangeMask, &event);
+    if (!awaitEvent(*x_, [&] { return XCheckWindowEvent(d, window_, PropertyChangeMask, &event); }))
+        return std::nullopt;
     return event.xproperty.time;
+}
+
+void ClipboardOwner::endWithLostServer()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    serverLost_ = true;
+    owned_ = false;
+    text_.clear();
+    pending_.reset();
+    lastResult_ = Status::failure(kServerLost);
+    answered_ = requests_;
+    done_.notify_all();
 }
 
 void ClipboardOwner::takeOwnership()
@@ -124,15 +157,21 @@ void ClipboardOwner::takeOwnership()
     }
     Display *d = x_->display();
     const Atom clipboard = x_->atom("CLIPBOARD");
-    const Time now = serverTime();
-    XSetSelectionOwner(d, clipboard, window_, now);
-    const bool owned = XGetSelectionOwner(d, clipboard) == window_;
+    const std::optional<Time> stamp = serverTime();
+    const Time now = stamp.value_or(CurrentTime);
+    bool owned = false;
+    if (stamp) {
+        XSetSelectionOwner(d, clipboard, window_, now);
+        owned = XGetSelectionOwner(d, clipboard) == window_;
+    }
 
     std::lock_guard<std::mutex> lock(mutex_);
     owned_ = owned;
     ownedSince_ = now;
     text_ = std::move(text);
-    lastResult_ = owned ? Status::success() : Status::failure("another program kept the clipboard");
+    lastResult_ = owned   ? Status::success()
+                  : stamp ? Status::failure("another program kept the clipboard")
+                          : Status::failure("the X server did not answer");
     answered_ = taking;
     done_.notify_all();
 }
@@ -224,6 +263,11 @@ void ClipboardOwner::run()
                 text_.clear();
             }
         }
+        if (x_->lost()) {
+            // Its socket stays readable for good: waiting on it would spin.
+            endWithLostServer();
+            return;
+        }
         pollfd fds[2] = {{xfd, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
         poll(fds, 2, -1);
         if (fds[1].revents & POLLIN) {
@@ -246,15 +290,10 @@ std::optional<std::vector<unsigned char>> convert(XConnection &x, Window request
     XDeleteProperty(d, requestor, property);
     XConvertSelection(d, x.atom("CLIPBOARD"), target, property, requestor, CurrentTime);
     XFlush(d);
-    const auto deadline = std::chrono::steady_clock::now() + kAnswerLimit;
     XEvent event;
-    while (!XCheckTypedWindowEvent(d, requestor, SelectionNotify, &event)) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return std::nullopt;
-        waitReadable(ConnectionNumber(d), std::min(left, std::chrono::milliseconds(20)));
-    }
+    if (!awaitEvent(x,
+                    [&] { return XCheckTypedWindowEvent(d, requestor, SelectionNotify, &event); }))
+        return std::nullopt;
     if (event.xselection.property == None)
         return std::nullopt;
     // An INCR answer (a very large text sent piecewise) has 32-bit items and is not read.

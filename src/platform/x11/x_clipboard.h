@@ -1,7 +1,8 @@
 #pragma once
 // The CLIPBOARD selection. X has no clipboard store: the owner of the selection serves
 // every paste itself. A dedicated thread with its own connection owns the selection and
-// answers requests, so a paste is served however long the rest of the program waits.
+// answers requests, so a paste is served however long the rest of the program waits. The
+// thread ends when the X server goes away; setting text fails from then on.
 
 #include "platform/desktop.h"
 #include "platform/x11/x_connection.h"
@@ -28,7 +29,10 @@ private:
     void run();
     void takeOwnership();
     void serve(const XSelectionRequestEvent &request);
-    Time serverTime();
+    // The server's time, read from a property change; none when the server does not answer.
+    std::optional<Time> serverTime();
+    // Settles every request for good once the server is gone.
+    void endWithLostServer();
     void wake();
 
     std::unique_ptr<XConnection> x_;
@@ -44,6 +48,7 @@ private:
     unsigned long requests_ = 0, answered_ = 0;
     Status lastResult_;
     bool stop_ = false;
+    bool serverLost_ = false;
     std::thread thread_;
 };
 

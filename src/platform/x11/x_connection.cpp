@@ -12,6 +12,7 @@ namespace {
 std::mutex errorsMutex;
 std::map<Display *, int> firstErrors;
 XErrorHandler previousHandler = nullptr;
+XIOErrorHandler previousIoHandler = nullptr;
 
 int recordError(Display *display, XErrorEvent *event)
 {
@@ -27,12 +28,30 @@ int recordError(Display *display, XErrorEvent *event)
     return previousHandler ? previousHandler(display, event) : 0;
 }
 
-// Puts our handler in place again if someone (the GUI toolkit) replaced it. Needs the lock.
+// On a lost server Xlib calls this process-wide handler, then the connection's exit handler,
+// whose default exits. For our connections it returns and markLost, the exit handler we
+// give them, only notes the loss; other connections (the toolkit's) keep their handler.
+int ioError(Display *display)
+{
+    XIOErrorHandler other = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(errorsMutex);
+        if (firstErrors.count(display))
+            return 0;
+        other = previousIoHandler;
+    }
+    return other ? other(display) : 0;
+}
+
+// Puts our handlers in place again if someone (the GUI toolkit) replaced them. Needs the lock.
 void ensureHandler()
 {
     XErrorHandler before = XSetErrorHandler(recordError);
     if (before != recordError)
         previousHandler = before;
+    XIOErrorHandler ioBefore = XSetIOErrorHandler(ioError);
+    if (ioBefore != ioError)
+        previousIoHandler = ioBefore;
 }
 
 void registerDisplay(Display *display)
@@ -63,12 +82,20 @@ XConnection::XConnection()
     if (!display_)
         throw std::runtime_error("cannot open the X display");
     root_ = DefaultRootWindow(display_);
+    XSetIOErrorExitHandler(display_, &XConnection::markLost, this);
     registerDisplay(display_);
+}
+
+void XConnection::markLost(Display *, void *connection)
+{
+    static_cast<XConnection *>(connection)->lost_ = true;
 }
 
 XConnection::~XConnection()
 {
-    XCloseDisplay(display_);
+    // A lost connection is left as it is: closing it makes requests, which can wait for good.
+    if (!lost_)
+        XCloseDisplay(display_);
     unregisterDisplay(display_);
 }
 

@@ -1,10 +1,14 @@
 #pragma once
 // One Xlib connection with its atoms, property helpers and an error record, so that a
 // request on a window that has just gone away is reported instead of ending the process.
+// Losing the server (it shut down or the connection broke) does not end the process either:
+// Xlib's default would call exit() from whichever thread noticed, while the rest of the
+// program still runs. The connection is marked lost instead; its requests then fail at once.
 // An XConnection is used by one thread at a time; callers serialize access.
 
 #include "platform/x11/x_headers.h"
 
+#include <atomic>
 #include <map>
 #include <optional>
 #include <string>
@@ -21,6 +25,9 @@ public:
     XConnection &operator=(const XConnection &) = delete;
 
     Display *display() const { return display_; }
+    // True once the server is gone. Never wait for an event on a lost connection: Xlib's
+    // event waits do not return on one.
+    bool lost() const { return lost_; }
     Window root() const { return root_; }
     Atom atom(const char *name);
 
@@ -45,7 +52,10 @@ public:
     int syncAndTakeError();
 
 private:
+    static void markLost(Display *, void *connection);
+
     Display *display_ = nullptr;
+    std::atomic<bool> lost_{false};
     Window root_ = 0;
     std::map<std::string, Atom> atoms_;
 };
