@@ -101,8 +101,8 @@ void click(POINT at)
     ASSERT_TRUE(desktop().mouseButton(platform::MouseButton::Left, false));
 }
 
-// The middle of the "保存修改" button: the run of its blue (#1a73e8) down the middle of the
-// main window's client area.
+// The middle of the "保存修改" button: the longest run of its blue (#1a73e8) down the middle
+// of the main window's client area. The open cell editor's 1-pixel border has that blue too.
 std::optional<POINT> saveButtonCentre(platform::WindowHandle main)
 {
     RECT client{};
@@ -111,17 +111,22 @@ std::optional<POINT> saveButtonCentre(platform::WindowHandle main)
     auto shot = desktop().captureClientRegion(main, {x, 0, 1, client.bottom});
     if (!shot)
         return std::nullopt;
-    int first = -1, last = -1;
-    for (int y = 0; y < shot->height; ++y) {
-        if (shot->at(0, y) == 0xff1a73e8u) {
-            last = y;
-            if (first < 0)
-                first = y;
+    int first = -1, length = 0;
+    for (int y = 0, runStart = -1; y <= shot->height; ++y) {
+        if (y < shot->height && shot->at(0, y) == 0xff1a73e8u) {
+            if (runStart < 0)
+                runStart = y;
+        } else if (runStart >= 0) {
+            if (y - runStart > length) {
+                first = runStart;
+                length = y - runStart;
+            }
+            runStart = -1;
         }
     }
     if (first < 0)
         return std::nullopt;
-    POINT centre{x, (first + last) / 2};
+    POINT centre{x, first + length / 2};
     ClientToScreen(hwnd(main), &centre);
     return centre;
 }
