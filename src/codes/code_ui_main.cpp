@@ -47,7 +47,7 @@ void Init_window_main::set()
     window->move(startPosition);
     window->setWindowFlags(Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint);
     // Context menu entry; the form's buttons stay as they are.
-    attachRecognitionSettings(window, &openDialog);
+    attachRecognitionSettings(window);
 
     // The watcher emits from its own thread; the slots run on the GUI thread.
     move_sg = std::make_unique<MySignal>();
@@ -218,7 +218,7 @@ void Init_window_main::getWeChatNameNow()
         [carrier](int x, int y, int w, int h) { emit carrier->move_sg(x, y, w, h); },
         [carrier](const QString &name) { emit carrier->name_sg(name); }};
     watcher.start(std::make_shared<ForegroundWatcher>(desktop, bd, windowHwind, hwnd_kjyj,
-                                                      imagePath, std::move(outputs), &openDialog));
+                                                      imagePath, std::move(outputs)));
     // Stopped before the application's objects go, so no pass runs during exit.
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
             [this] { watcher.stop(); });

@@ -97,8 +97,6 @@ public:
     QString imagePath;
     std::atomic<platform::WindowHandle> windowHwind{platform::kNoWindow};
     std::atomic<platform::WindowHandle> hwnd_kjyj{platform::kNoWindow};
-    // "识别设置" while it is open, 0 otherwise: the watcher keeps the windows shown for it.
-    std::atomic<platform::WindowHandle> openDialog{platform::kNoWindow};
     // The phrase window last opened, with its window; none before "快捷语句" is pressed.
     std::unique_ptr<Init_ui_kjy> init_ui_kjyj;
 

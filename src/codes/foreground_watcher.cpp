@@ -45,10 +45,9 @@ ForegroundWatcher::ForegroundWatcher(platform::Desktop &desktop,
                                      std::shared_ptr<ocr::Engine> engine,
                                      const std::atomic<platform::WindowHandle> &mainWindow,
                                      std::atomic<platform::WindowHandle> &phraseWindow,
-                                     QString capturePath, Outputs outputs,
-                                     const std::atomic<platform::WindowHandle> *openDialog)
+                                     QString capturePath, Outputs outputs)
     : desktop_(desktop), engine_(std::move(engine)), mainWindow_(mainWindow),
-      phraseWindow_(phraseWindow), openDialog_(openDialog), capturePath_(std::move(capturePath)),
+      phraseWindow_(phraseWindow), capturePath_(std::move(capturePath)),
       outputs_(std::move(outputs))
 {
 }
@@ -75,14 +74,17 @@ void ForegroundWatcher::pass()
     const platform::WindowHandle front = desktop_.foregroundWindow();
     if (front == platform::kNoWindow)
         return;
+    const OwnWindows own{mainWindow_.load(), phraseWindow_.load()};
+    // Before the title: reading a window's title waits on the thread that owns the window,
+    // for the program's own windows the GUI thread, which may be waiting on this one.
+    if (isOwnWindow(front, own)) {
+        showOwnWindows(own, false);
+        return;
+    }
     const std::string title = desktop_.windowTitle(front);
     const chat::Profile *profile = chat::matchProfile(title, desktop_.windowClassNames(front));
-    const platform::WindowHandle phraseWindow = phraseWindow_.load();
     if (!profile) {
-        if (ownWindow(front, phraseWindow))
-            showOwnWindows(phraseWindow, false);
-        else
-            hideOwnWindows(phraseWindow);
+        hideOwnWindows(own);
         return;
     }
     set_hwnd(front);
@@ -90,7 +92,7 @@ void ForegroundWatcher::pass()
     const std::optional<platform::Rect> rect = desktop_.windowRect(front);
     if (!rect)
         throw std::runtime_error("the chat window closed during the pass");
-    showOwnWindows(phraseWindow, true);
+    showOwnWindows(own, true);
     const platform::Rect &adjust = profile->adjustment;
     outputs_.move(rect->x + adjust.x, rect->y + adjust.y, rect->width + adjust.width,
                   rect->height + adjust.height);
@@ -101,29 +103,36 @@ void ForegroundWatcher::pass()
         readNameFromTitle(title);
 }
 
-bool ForegroundWatcher::ownWindow(platform::WindowHandle window,
-                                  platform::WindowHandle phraseWindow) const
+bool ForegroundWatcher::isOwnWindow(platform::WindowHandle window, const OwnWindows &own)
 {
-    // `window` is never 0 here, so a window that is not open (0) never matches.
-    const platform::WindowHandle dialog = openDialog_ ? openDialog_->load() : platform::kNoWindow;
-    return window == mainWindow_.load() || window == phraseWindow || window == dialog;
+    // Any window of this process counts, such as a dialog or a message box over the sidebar.
+    return window == own.main || window == own.phrase || desktop_.isOwnProcessWindow(window);
 }
 
-void ForegroundWatcher::showOwnWindows(platform::WindowHandle phraseWindow, bool phraseFirst)
+void ForegroundWatcher::showOwnWindows(const OwnWindows &own, bool phraseFirst)
 {
-    // The show calls only fail for a window that is gone, which the next pass sees anyway.
-    if (phraseFirst && phraseWindow != platform::kNoWindow)
-        desktop_.showWindow(phraseWindow);
-    desktop_.showWindow(mainWindow_.load());
-    if (!phraseFirst && phraseWindow != platform::kNoWindow)
-        desktop_.showWindow(phraseWindow);
+    if (phraseFirst)
+        showOrHide(own.phrase, true);
+    showOrHide(own.main, true);
+    if (!phraseFirst)
+        showOrHide(own.phrase, true);
 }
 
-void ForegroundWatcher::hideOwnWindows(platform::WindowHandle phraseWindow)
+void ForegroundWatcher::hideOwnWindows(const OwnWindows &own)
 {
-    desktop_.hideWindow(mainWindow_.load());
-    if (phraseWindow != platform::kNoWindow)
-        desktop_.hideWindow(phraseWindow);
+    showOrHide(own.main, false);
+    showOrHide(own.phrase, false);
+}
+
+void ForegroundWatcher::showOrHide(platform::WindowHandle window, bool show)
+{
+    // These calls only fail for a window that is gone, which the next pass sees anyway.
+    if (window == platform::kNoWindow)
+        return;
+    if (show)
+        desktop_.showWindow(window);
+    else
+        desktop_.hideWindow(window);
 }
 
 void ForegroundWatcher::readNameByOcr(platform::WindowHandle chatWindow,

@@ -27,13 +27,10 @@ public:
         std::function<void(const QString &name)> name;
     };
 
-    // `openDialog`, when given, holds the native handle of a dialog of the program's own
-    // while one is open (0 otherwise); in front, it counts as the program's window.
     ForegroundWatcher(platform::Desktop &desktop, std::shared_ptr<ocr::Engine> engine,
                       const std::atomic<platform::WindowHandle> &mainWindow,
                       std::atomic<platform::WindowHandle> &phraseWindow, QString capturePath,
-                      Outputs outputs,
-                      const std::atomic<platform::WindowHandle> *openDialog = nullptr);
+                      Outputs outputs);
 
     // Once, on the watcher thread before the first pass: no phrase window is known yet.
     void begin();
@@ -43,10 +40,15 @@ public:
     void cancel() { cancelled_ = true; }
 
 private:
+    struct OwnWindows {
+        platform::WindowHandle main = platform::kNoWindow;
+        platform::WindowHandle phrase = platform::kNoWindow;
+    };
     void pass();
-    bool ownWindow(platform::WindowHandle window, platform::WindowHandle phraseWindow) const;
-    void showOwnWindows(platform::WindowHandle phraseWindow, bool phraseFirst);
-    void hideOwnWindows(platform::WindowHandle phraseWindow);
+    bool isOwnWindow(platform::WindowHandle window, const OwnWindows &own);
+    void showOwnWindows(const OwnWindows &own, bool phraseFirst);
+    void hideOwnWindows(const OwnWindows &own);
+    void showOrHide(platform::WindowHandle window, bool show);
     void readNameByOcr(platform::WindowHandle chatWindow, const chat::Profile &profile);
     // Captures the strip into the capture file and returns the file's bytes.
     QByteArray writeCapture(platform::WindowHandle chatWindow, const platform::Rect &region);
@@ -57,7 +59,6 @@ private:
     std::shared_ptr<ocr::Engine> engine_;
     const std::atomic<platform::WindowHandle> &mainWindow_;
     std::atomic<platform::WindowHandle> &phraseWindow_;
-    const std::atomic<platform::WindowHandle> *const openDialog_;
     const QString capturePath_;
     const Outputs outputs_;
     std::atomic<bool> cancelled_{false};

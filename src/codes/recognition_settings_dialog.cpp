@@ -101,37 +101,12 @@ void RecognitionSettingsDialog::accept()
     QDialog::accept();
 }
 
-namespace {
-
-// Publishes a dialog's native handle for as long as it is open.
-class OpenDialogHandle {
-public:
-    OpenDialogHandle(QDialog &dialog, std::atomic<platform::WindowHandle> *slot) : slot(slot)
-    {
-        if (slot)
-            *slot = dialog.winId(); // creates the native window before it is shown
-    }
-    ~OpenDialogHandle()
-    {
-        if (slot)
-            *slot = platform::kNoWindow;
-    }
-    OpenDialogHandle(const OpenDialogHandle &) = delete;
-    OpenDialogHandle &operator=(const OpenDialogHandle &) = delete;
-
-private:
-    std::atomic<platform::WindowHandle> *slot;
-};
-
-} // namespace
-
-void attachRecognitionSettings(QWidget *window, std::atomic<platform::WindowHandle> *openDialog)
+void attachRecognitionSettings(QWidget *window)
 {
     auto *open = new QAction(QString::fromUtf8(kTitle), window);
-    QObject::connect(open, &QAction::triggered, window, [window, openDialog] {
+    QObject::connect(open, &QAction::triggered, window, [window] {
         RecognitionSettingsStore store(programSettings(), platform::systemCredentialStore());
         RecognitionSettingsDialog dialog(store, window);
-        const OpenDialogHandle published(dialog, openDialog);
         dialog.exec();
     });
     window->addAction(open);

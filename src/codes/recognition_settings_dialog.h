@@ -2,11 +2,9 @@
 // "识别设置": the user enters the cloud service's host and keys and chooses the engine.
 // Reached from the main window's context menu; a change takes effect at the next start.
 
-#include "platform/desktop.h"
 #include "recognition_settings.h"
 
 #include <QDialog>
-#include <atomic>
 
 class QComboBox;
 class QLabel;
@@ -33,7 +31,4 @@ private:
 };
 
 // Adds "识别设置" to the window's context menu, opening the dialog on the program's settings.
-// While the dialog is open, `openDialog` (when given) holds its native handle, and 0 again
-// once it closes.
-void attachRecognitionSettings(QWidget *window,
-                               std::atomic<platform::WindowHandle> *openDialog = nullptr);
+void attachRecognitionSettings(QWidget *window);

@@ -76,6 +76,9 @@ public:
     virtual std::vector<std::string> windowClassNames(WindowHandle window) = 0;
     // The outer rectangle, frame included (GetWindowRect); nullopt when the window is gone.
     virtual std::optional<Rect> windowRect(WindowHandle window) = 0;
+    // True for a window this very process opened (any of its dialogs and message boxes too).
+    // Never waits on the window's thread, so it is safe against the program's own windows.
+    virtual bool isOwnProcessWindow(WindowHandle window) = 0;
     virtual Status showWindow(WindowHandle window) = 0;
     virtual Status hideWindow(WindowHandle window) = 0;
     // SetWindowPos(window, HWND_TOPMOST, outer rect, SWP_SHOWWINDOW).

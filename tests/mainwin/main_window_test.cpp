@@ -206,10 +206,10 @@ TEST(MainWindow, SettingsDialogInFrontKeepsTheWindowShown)
     QTimer::singleShot(0, [&] {
         QWidget *dialog = QApplication::activeModalWidget();
         ASSERT_NE(dialog, nullptr);
-        const platform::WindowHandle handle = c.openDialog;
-        EXPECT_EQ(handle, dialog->winId());
+        const platform::WindowHandle handle = dialog->winId();
         platform::FakeWindow front;
         front.title = "识别设置";
+        front.ownProcess = true; // what the real back ends answer for it
         f.desktop.addWindow(front, handle);
         f.desktop.clearEvents();
         f.desktop.setForeground(handle);
@@ -229,7 +229,6 @@ TEST(MainWindow, SettingsDialogInFrontKeepsTheWindowShown)
     ASSERT_FALSE(seen.empty()) << "the watcher made no pass";
     EXPECT_EQ(seen[0].call, platform::FakeCall::Show);
     EXPECT_EQ(seen[0].window, mainHandle);
-    EXPECT_EQ(c.openDialog.load(), platform::kNoWindow); // closed: foreign again
 }
 
 TEST(MainWindow, ExcelButtonOpensTheWorkbookByItsAbsolutePath)

@@ -1,11 +1,13 @@
 // The program hides, shows and places its own toolkit windows through the back end, by
 // native handle and from another thread; the toolkit must stay in step with it.
 #include <QApplication>
+#include <QMessageBox>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include "fake_chat_process.h"
 #include "platform/x11/x11_desktop.h"
 #include "test_window.h" // Xlib last: its macros clash with other headers
 
@@ -132,4 +134,36 @@ TEST_F(X11QtWindows, TopmostPlacementAgreesWithTheToolkitsFrameGeometry)
         return widget.windowHandle()->isExposed() && rectOf(widget.frameGeometry()) == again;
     }));
     EXPECT_TRUE(staysOnTop(handle));
+}
+
+TEST_F(X11QtWindows, EveryToolkitWindowOfThisProcessIsItsOwnAndNoOtherProcesssIs)
+{
+    // A message box over the window, as an alert opens it: a top-level window of its own.
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("客户表格无法打开"), QStringLiteral("…"),
+                    QMessageBox::Ok, &widget);
+    box.open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    const WindowHandle boxHandle = WindowHandle(box.winId());
+    ASSERT_NE(boxHandle, handle);
+    EXPECT_TRUE(desktop.isOwnProcessWindow(handle));
+    EXPECT_TRUE(desktop.isOwnProcessWindow(boxHandle));
+
+    FakeChatProcess chat;
+    ASSERT_TRUE(chat.start({QStringLiteral("微信"),
+                            QStringLiteral("WeChat,WeChatMainWndForPC"),
+                            QRect(100, 50, 700, 600),
+                            {},
+                            {},
+                            {}}))
+        << chat.error().toStdString();
+    EXPECT_FALSE(desktop.isOwnProcessWindow(chat.window()));
+    // A plain client that names no process is nobody's, unless a window of ours owns it.
+    TestWindowSpec spec;
+    spec.title = "no pid";
+    TestWindow plain(spec);
+    EXPECT_FALSE(desktop.isOwnProcessWindow(plain.handle()));
+    XSetTransientForHint(plain.display(), Window(plain.handle()), Window(handle));
+    XSync(plain.display(), False);
+    EXPECT_TRUE(desktop.isOwnProcessWindow(plain.handle()));
+    EXPECT_FALSE(desktop.isOwnProcessWindow(kNoWindow));
 }

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <deque>
 #include <gtest/gtest.h>
+#include <set>
 #include <variant>
 
 using platform::FakeCall;
@@ -67,13 +68,20 @@ PixelBuffer filled(int width, int height, std::uint32_t colour)
     return buffer;
 }
 
-// A desktop on which a window can close between two calls of one pass.
+// A desktop on which a window can close between two calls of one pass, and which notes
+// whose title was read (on Windows a read that waits on the window's thread).
 class RacingDesktop : public FakeDesktop {
 public:
     bool rectGone = false;
+    std::set<WindowHandle> titlesRead;
     std::optional<Rect> windowRect(WindowHandle window) override
     {
         return rectGone ? std::nullopt : FakeDesktop::windowRect(window);
+    }
+    std::string windowTitle(WindowHandle window) override
+    {
+        titlesRead.insert(window);
+        return FakeDesktop::windowTitle(window);
     }
 };
 
@@ -100,8 +108,8 @@ protected:
                     moves.push_back(Rect{x, y, w, h});
                 },
                 [this](const QString &name) { names.push_back(name); }};
-            watcher_ = std::make_unique<ForegroundWatcher>(
-                desktop, engine, mainWindow, phraseWindow, capturePath, outputs, &openDialog);
+            watcher_ = std::make_unique<ForegroundWatcher>(desktop, engine, mainWindow,
+                                                           phraseWindow, capturePath, outputs);
             watcher_->begin();
         }
         return *watcher_;
@@ -143,7 +151,6 @@ protected:
     std::shared_ptr<ScriptedEngine> engine = std::make_shared<ScriptedEngine>();
     std::atomic<WindowHandle> mainWindow{platform::kNoWindow};
     std::atomic<WindowHandle> phraseWindow{platform::kNoWindow};
-    std::atomic<WindowHandle> openDialog{platform::kNoWindow};
     WindowHandle mainHandle = 0, phraseHandle = 0, other = 0;
     std::vector<Rect> moves;
     std::vector<QString> names;
@@ -227,17 +234,20 @@ TEST_F(WatcherTest, ShowsAndHidesTheProgramsWindowsByWhatIsInFront)
         EXPECT_EQ(showHide(), c.expected) << c.what;
         EXPECT_EQ(moves.size(), c.front == 'c' ? 1u : 0u) << c.what;
     }
+    EXPECT_EQ(desktop.titlesRead, (std::set<WindowHandle>{other, chat})); // never our own
     // Only the two chat passes printed (the title-sourced name).
     EXPECT_EQ(printed, (std::vector<QString>{QStringLiteral("张三"), QStringLiteral("张三")}));
 }
 
-TEST_F(WatcherTest, AnOpenDialogOfTheProgramKeepsItsWindowsShown)
+TEST_F(WatcherTest, AnyWindowOfTheProgramsProcessKeepsItsWindowsShown)
 {
     watcher(); // started before the phrase window opens
     const WindowHandle phrase = addPhraseWindow();
-    const WindowHandle dialog = desktop.addWindow("识别设置", "customer-notes", {9, 9, 400, 300});
-    desktop.setForeground(dialog);
-    openDialog = dialog;
+    platform::FakeWindow box;
+    box.title = "客户表格无法打开"; // an alert, say; also the 识别设置 dialog
+    box.ownProcess = true;
+    const WindowHandle alert = desktop.addWindow(box);
+    desktop.setForeground(alert);
     passes(2);
     EXPECT_EQ(showHide(),
               (std::vector<std::string>{line("show", mainHandle), line("show", phrase),
@@ -245,9 +255,22 @@ TEST_F(WatcherTest, AnOpenDialogOfTheProgramKeepsItsWindowsShown)
     EXPECT_TRUE(moves.empty());
     EXPECT_EQ(get_hwnd(), platform::kNoWindow); // no chat window for sending
 
-    // Once closed, its handle is nobody's: a window that has it is foreign.
+    // Even one titled and classed like a chat window is ours, not a chat to dock to.
     desktop.clearEvents();
-    openDialog = platform::kNoWindow;
+    box.title = "张三";
+    box.classNames = {"TXGuiFoundation"};
+    desktop.setForeground(desktop.addWindow(box));
+    passes(1);
+    EXPECT_EQ(showHide(),
+              (std::vector<std::string>{line("show", mainHandle), line("show", phrase)}));
+    EXPECT_TRUE(moves.empty());
+    EXPECT_TRUE(names.empty());
+    EXPECT_TRUE(desktop.titlesRead.empty());
+
+    // Once closed, its handle may go to another program's window, which is foreign.
+    desktop.clearEvents();
+    desktop.addWindow(platform::FakeWindow{}, alert);
+    desktop.setForeground(alert);
     passes(1);
     EXPECT_EQ(showHide(),
               (std::vector<std::string>{line("hide", mainHandle), line("hide", phrase)}));

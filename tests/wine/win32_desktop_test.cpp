@@ -94,6 +94,23 @@ TEST(Win32Windows, ShowHideAndTopmostPlacement)
     EXPECT_TRUE(GetWindowLongPtrW(hwnd(window), GWL_EXSTYLE) & WS_EX_TOPMOST);
 }
 
+TEST(Win32Windows, OnlyAWindowOfThisProcessIsItsOwn)
+{
+    FakeChat chat("qq");
+    ASSERT_NE(chat.window(), 0u);
+    EXPECT_FALSE(desktop().isOwnProcessWindow(chat.window()));
+    const HWND own = CreateWindowExW(0, L"STATIC", L"识别设置", WS_POPUP, 0, 0, 50, 50, nullptr,
+                                     nullptr, nullptr, nullptr);
+    ASSERT_NE(own, nullptr);
+    // Asked from another thread, as the watcher asks, while this one pumps no messages.
+    bool ownAnswer = false;
+    std::thread([&] {
+        ownAnswer = desktop().isOwnProcessWindow(platform::WindowHandle(own));
+    }).join();
+    EXPECT_TRUE(ownAnswer);
+    DestroyWindow(own);
+}
+
 TEST(Win32Windows, AWindowThatIsGoneIsReportedSo)
 {
     platform::WindowHandle gone = 0;
@@ -107,6 +124,7 @@ TEST(Win32Windows, AWindowThatIsGoneIsReportedSo)
     EXPECT_EQ(desktop().windowRect(gone), std::nullopt);
     EXPECT_FALSE(desktop().showWindow(gone));
     EXPECT_FALSE(desktop().hideWindow(gone));
+    EXPECT_FALSE(desktop().isOwnProcessWindow(gone));
     EXPECT_FALSE(desktop().placeTopmost(gone, {0, 0, 100, 100}));
     EXPECT_FALSE(desktop().bringToFront(gone));
     EXPECT_EQ(desktop().captureClientRegion(gone, {0, 0, 10, 10}), std::nullopt);

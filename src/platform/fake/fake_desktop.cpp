@@ -315,6 +315,13 @@ std::optional<Rect> FakeDesktop::windowRect(WindowHandle window)
     return w->rect;
 }
 
+bool FakeDesktop::isOwnProcessWindow(WindowHandle window)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    const FakeWindow *w = liveWindow(window);
+    return w && w->ownProcess;
+}
+
 Status FakeDesktop::showWindow(WindowHandle window)
 {
     std::lock_guard<std::mutex> lock(mutex_);

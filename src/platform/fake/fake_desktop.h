@@ -24,6 +24,7 @@ struct FakeWindow {
     bool exists = true;
     bool visible = true;
     bool topmost = false;
+    bool ownProcess = false; // opened by the process under test, as its dialogs are
 };
 
 enum class FakeCall {
@@ -108,6 +109,7 @@ public:
     std::string windowClass(WindowHandle window) override;
     std::vector<std::string> windowClassNames(WindowHandle window) override;
     std::optional<Rect> windowRect(WindowHandle window) override;
+    bool isOwnProcessWindow(WindowHandle window) override;
     Status showWindow(WindowHandle window) override;
     Status hideWindow(WindowHandle window) override;
     Status placeTopmost(WindowHandle window, const Rect &outer) override;

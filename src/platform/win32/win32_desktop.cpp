@@ -211,6 +211,15 @@ std::optional<Rect> Win32Desktop::windowRect(WindowHandle window)
     return Rect{r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
 
+bool Win32Desktop::isOwnProcessWindow(WindowHandle window)
+{
+    // Reads the window's owner without sending it a message.
+    DWORD process = 0;
+    if (window == kNoWindow || !GetWindowThreadProcessId(toHwnd(window), &process))
+        return false;
+    return process == GetCurrentProcessId();
+}
+
 Status Win32Desktop::showWindow(WindowHandle window)
 {
     if (!windowExists(window))

@@ -7,6 +7,7 @@
 #include "platform/x11/x_windows.h"
 
 #include <mutex>
+#include <unistd.h>
 
 namespace platform::x11 {
 
@@ -81,6 +82,13 @@ std::vector<std::string> X11Desktop::windowClassNames(WindowHandle window)
 std::optional<Rect> X11Desktop::windowRect(WindowHandle window)
 {
     return p_->use(std::optional<Rect>(), [&] { return p_->windows.outerRect(asWindow(window)); });
+}
+
+bool X11Desktop::isOwnProcessWindow(WindowHandle window)
+{
+    const auto pid =
+        p_->use(std::optional<long>(), [&] { return p_->windows.processId(asWindow(window)); });
+    return pid && *pid == long(getpid());
 }
 
 Status X11Desktop::showWindow(WindowHandle window)

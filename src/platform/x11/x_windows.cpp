@@ -87,6 +87,19 @@ bool XWindows::isViewable(Window window)
            a.map_state == IsViewable;
 }
 
+std::optional<long> XWindows::processId(Window window)
+{
+    constexpr int kTransientDepth = 8; // a chain of dialogs; also stops a transient loop
+    for (int step = 0; step < kTransientDepth && window != None; ++step) {
+        const auto pid = x_.longs(window, x_.atom("_NET_WM_PID"), XA_CARDINAL);
+        if (pid && !pid->empty())
+            return (*pid)[0];
+        const auto owner = x_.longs(window, XA_WM_TRANSIENT_FOR, XA_WINDOW);
+        window = owner && !owner->empty() ? Window((*owner)[0]) : None;
+    }
+    return std::nullopt;
+}
+
 std::string XWindows::title(Window window)
 {
     if (window == None)

@@ -26,6 +26,9 @@ public:
     // WM_CLASS as {instance, class}; empty when the window has none.
     std::vector<std::string> classNames(Window window);
     std::optional<Rect> outerRect(Window window);
+    // The process that says it opened the window (_NET_WM_PID), or, for a window without
+    // it, the one that opened the window it is transient for; nullopt when none says.
+    std::optional<long> processId(Window window);
     FrameExtents frameExtents(Window window);
     bool isMapped(Window window);
     bool isViewable(Window window);
