@@ -54,8 +54,24 @@ ForegroundWatcher::ForegroundWatcher(platform::Desktop &desktop,
 
 void ForegroundWatcher::begin()
 {
-    phraseWindow_ = platform::kNoWindow;
+    unlessCancelled([this] { phraseWindow_ = platform::kNoWindow; });
     titleNameFlag_ = false;
+}
+
+void ForegroundWatcher::cancel()
+{
+    // Waits for a step in progress, so none is under way once this returns.
+    std::lock_guard<std::mutex> lock(ownerMutex_);
+    cancelled_ = true;
+}
+
+template <class Step> bool ForegroundWatcher::unlessCancelled(Step &&step)
+{
+    std::lock_guard<std::mutex> lock(ownerMutex_);
+    if (cancelled_)
+        return false;
+    step();
+    return true;
 }
 
 void ForegroundWatcher::runPass()
@@ -74,7 +90,9 @@ void ForegroundWatcher::pass()
     const platform::WindowHandle front = desktop_.foregroundWindow();
     if (front == platform::kNoWindow)
         return;
-    const OwnWindows own{mainWindow_.load(), phraseWindow_.load()};
+    OwnWindows own;
+    if (!unlessCancelled([&] { own = {mainWindow_.load(), phraseWindow_.load()}; }))
+        return;
     // Before the title: reading a window's title waits on the thread that owns the window,
     // for the program's own windows the GUI thread, which may be waiting on this one.
     if (isOwnWindow(front, own)) {
@@ -87,15 +105,19 @@ void ForegroundWatcher::pass()
         hideOwnWindows(own);
         return;
     }
-    set_hwnd(front);
+    if (!unlessCancelled([&] { set_hwnd(front); }))
+        return;
 
     const std::optional<platform::Rect> rect = desktop_.windowRect(front);
     if (!rect)
         throw std::runtime_error("the chat window closed during the pass");
     showOwnWindows(own, true);
     const platform::Rect &adjust = profile->adjustment;
-    outputs_.move(rect->x + adjust.x, rect->y + adjust.y, rect->width + adjust.width,
-                  rect->height + adjust.height);
+    if (!unlessCancelled([&] {
+            outputs_.move(rect->x + adjust.x, rect->y + adjust.y, rect->width + adjust.width,
+                          rect->height + adjust.height);
+        }))
+        return;
 
     if (profile->nameSource == chat::NameSource::Ocr)
         readNameByOcr(front, *profile);
@@ -127,7 +149,7 @@ void ForegroundWatcher::hideOwnWindows(const OwnWindows &own)
 void ForegroundWatcher::showOrHide(platform::WindowHandle window, bool show)
 {
     // These calls only fail for a window that is gone, which the next pass sees anyway.
-    if (window == platform::kNoWindow)
+    if (window == platform::kNoWindow || cancelled_)
         return;
     if (show)
         desktop_.showWindow(window);
@@ -173,7 +195,7 @@ void ForegroundWatcher::recognize(const QByteArray &capture)
         lastCapture_ = capture;
         const QString name = firstLine(result);
         if (!name.isEmpty())
-            outputs_.name(ocr::cleanName(name));
+            unlessCancelled([&] { outputs_.name(ocr::cleanName(name)); });
     } catch (const std::exception &error) {
         printLine(QString::fromUtf8(error.what()) + QLatin1Char(' ') + kRecognitionFailedTag);
     }
@@ -185,7 +207,7 @@ void ForegroundWatcher::readNameFromTitle(const std::string &title)
     titleNameFlag_ = true;
     const QString name = QString::fromStdString(chat::nameFromTitle(title));
     printLine(name);
-    outputs_.name(name);
+    unlessCancelled([&] { outputs_.name(name); });
 }
 
 void WatcherThread::start(std::shared_ptr<ForegroundWatcher> watcher,

@@ -27,6 +27,8 @@ public:
         std::function<void(const QString &name)> name;
     };
 
+    // The handles and the outputs belong to the owner: after cancel() the watcher touches
+    // none of them, so a pass that outlives stop() cannot reach an owner that has gone.
     ForegroundWatcher(platform::Desktop &desktop, std::shared_ptr<ocr::Engine> engine,
                       const std::atomic<platform::WindowHandle> &mainWindow,
                       std::atomic<platform::WindowHandle> &phraseWindow, QString capturePath,
@@ -36,8 +38,9 @@ public:
     void begin();
     // One pass; never throws, prints what went wrong instead.
     void runPass();
-    // From any thread: a pass in flight stops after its recognition request returns.
-    void cancel() { cancelled_ = true; }
+    // From any thread: a pass in flight stops at its next step. Once this returns, the
+    // watcher never again reads the owner's handles nor calls an output.
+    void cancel();
 
 private:
     struct OwnWindows {
@@ -45,6 +48,8 @@ private:
         platform::WindowHandle phrase = platform::kNoWindow;
     };
     void pass();
+    // Runs `step`, which touches what the owner holds, unless cancelled; false if cancelled.
+    template <class Step> bool unlessCancelled(Step &&step);
     bool isOwnWindow(platform::WindowHandle window, const OwnWindows &own);
     void showOwnWindows(const OwnWindows &own, bool phraseFirst);
     void hideOwnWindows(const OwnWindows &own);
@@ -61,6 +66,7 @@ private:
     std::atomic<platform::WindowHandle> &phraseWindow_;
     const QString capturePath_;
     const Outputs outputs_;
+    std::mutex ownerMutex_; // held while touching the owner's handles or outputs
     std::atomic<bool> cancelled_{false};
 
     // Kept from pass to pass.

@@ -79,6 +79,8 @@ public:
     // True for a window this very process opened (any of its dialogs and message boxes too).
     // Never waits on the window's thread, so it is safe against the program's own windows.
     virtual bool isOwnProcessWindow(WindowHandle window) = 0;
+    // May take effect only once the window's thread gets to it (Win32: ShowWindowAsync), so
+    // a caller never waits on the program's own GUI thread.
     virtual Status showWindow(WindowHandle window) = 0;
     virtual Status hideWindow(WindowHandle window) = 0;
     // SetWindowPos(window, HWND_TOPMOST, outer rect, SWP_SHOWWINDOW).

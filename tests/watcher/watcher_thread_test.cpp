@@ -3,6 +3,7 @@
 #include "console.h"
 #include "foreground_watcher.h"
 #include "platform/fake/fake_desktop.h"
+#include "qjbl.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -16,17 +17,15 @@ using platform::WindowHandle;
 
 namespace {
 
-// Answers only once the test releases it.
-class BlockingEngine : public ocr::Engine {
+// Holds whoever passes it until the test releases it.
+class Gate {
 public:
-    std::optional<QJsonObject> get_text(const QByteArray &) override
+    void pass()
     {
         std::unique_lock<std::mutex> lock(mutex);
         entered = true;
         changed.notify_all();
         changed.wait(lock, [this] { return released; });
-        QJsonArray lines{QJsonObject{{QStringLiteral("words"), QStringLiteral("张三")}}};
-        return QJsonObject{{QStringLiteral("words_result"), lines}};
     }
     void release()
     {
@@ -46,14 +45,36 @@ public:
     bool released = false;
 };
 
-struct ThreadFixture {
-    ThreadFixture()
+// Answers only once the test releases it.
+class BlockingEngine : public ocr::Engine, public Gate {
+public:
+    std::optional<QJsonObject> get_text(const QByteArray &) override
+    {
+        pass();
+        QJsonArray lines{QJsonObject{{QStringLiteral("words"), QStringLiteral("张三")}}};
+        return QJsonObject{{QStringLiteral("words_result"), lines}};
+    }
+};
+
+// A title query that hangs until released, as one sent to a window whose thread waits.
+class BlockingTitleDesktop : public platform::FakeDesktop, public Gate {
+public:
+    std::string windowTitle(WindowHandle window) override
+    {
+        pass();
+        return FakeDesktop::windowTitle(window);
+    }
+};
+
+template <class Desktop = platform::FakeDesktop> struct ThreadFixture {
+    explicit ThreadFixture(const std::string &chatTitle = "微信",
+                           const std::string &chatClass = "WeChatMainWndForPC")
     {
         QDir(dir.path()).mkpath(QStringLiteral("datas"));
         mainWindow = desktop.addWindow("客户备注", "customer-notes", {0, 0, 228, 538});
         platform::FakeWindow chat;
-        chat.title = "微信";
-        chat.classNames = {"WeChatMainWndForPC"};
+        chat.title = chatTitle;
+        chat.classNames = {chatClass};
         chat.rect = {100, 50, 800, 600};
         chat.client.width = 800;
         chat.client.height = 600;
@@ -62,7 +83,7 @@ struct ThreadFixture {
     }
     std::shared_ptr<ForegroundWatcher> makeWatcher(std::shared_ptr<ocr::Engine> engine)
     {
-        ForegroundWatcher::Outputs outputs{[](int, int, int, int) {},
+        ForegroundWatcher::Outputs outputs{[this](int, int, int, int) { ++moves; },
                                            [this](const QString &) { ++names; }};
         return std::make_shared<ForegroundWatcher>(
             desktop, std::move(engine), mainWindow, phraseWindow,
@@ -70,15 +91,24 @@ struct ThreadFixture {
     }
 
     QTemporaryDir dir;
-    platform::FakeDesktop desktop;
+    Desktop desktop;
     std::atomic<WindowHandle> mainWindow{0};
     std::atomic<WindowHandle> phraseWindow{0};
+    std::atomic<int> moves{0};
     std::atomic<int> names{0};
 };
 
+// Waits until the detached thread has let go of its watcher.
+bool released(const std::weak_ptr<ForegroundWatcher> &watcher)
+{
+    for (int i = 0; i < 1000 && !watcher.expired(); ++i)
+        std::this_thread::sleep_for(10ms);
+    return watcher.expired();
+}
+
 TEST(WatcherThread, RepeatsPassesUntilStopped)
 {
-    ThreadFixture f;
+    ThreadFixture<> f;
     auto engine = std::make_shared<BlockingEngine>();
     engine->release();
     WatcherThread thread;
@@ -97,7 +127,7 @@ TEST(WatcherThread, RepeatsPassesUntilStopped)
 TEST(WatcherThread, StopDoesNotWaitForARecognitionInFlight)
 {
     setPrintSink([](const QString &) {});
-    ThreadFixture f;
+    ThreadFixture<> f;
     auto engine = std::make_shared<BlockingEngine>();
     std::weak_ptr<ForegroundWatcher> watcher;
     {
@@ -111,10 +141,33 @@ TEST(WatcherThread, StopDoesNotWaitForARecognitionInFlight)
     }
     EXPECT_FALSE(watcher.expired()); // the detached pass still owns its watcher
     engine->release();
-    for (int i = 0; i < 1000 && !watcher.expired(); ++i)
-        std::this_thread::sleep_for(10ms);
-    EXPECT_TRUE(watcher.expired());
+    EXPECT_TRUE(released(watcher));
     EXPECT_EQ(f.names.load(), 0); // a cancelled pass hands nothing on
+    setPrintSink({});
+}
+
+TEST(WatcherThread, APassHeldInADesktopCallPastStopTouchesNothingAfterwards)
+{
+    setPrintSink([](const QString &) {});
+    // QQ takes the name from the title, so the held pass would go on to dock and name.
+    ThreadFixture<BlockingTitleDesktop> f("张三", "TXGuiFoundation");
+    set_hwnd(platform::kNoWindow);
+    std::weak_ptr<ForegroundWatcher> watcher;
+    {
+        auto owned = f.makeWatcher(std::make_shared<BlockingEngine>());
+        watcher = owned;
+        WatcherThread thread;
+        thread.start(std::move(owned), 10ms);
+        ASSERT_TRUE(f.desktop.waitEntered());
+        thread.stop(50ms);
+    }
+    f.desktop.clearEvents();
+    f.desktop.release();
+    EXPECT_TRUE(released(watcher));
+    EXPECT_EQ(f.desktop.eventLines({FakeCall::Show, FakeCall::Hide}), std::vector<std::string>{});
+    EXPECT_EQ(f.moves.load(), 0);
+    EXPECT_EQ(f.names.load(), 0);
+    EXPECT_EQ(get_hwnd(), platform::kNoWindow);
     setPrintSink({});
 }
 

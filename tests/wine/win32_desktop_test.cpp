@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <future>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -50,6 +51,20 @@ void frontAndSettled(const FakeChat &chat)
     ASSERT_TRUE(waitUntil([&] { return GetForegroundWindow() == hwnd(chat.window()); }));
 }
 
+// A window of this process, on this thread, as the program's own windows are on its GUI thread.
+HWND ownWindow(const wchar_t *title)
+{
+    return CreateWindowExW(0, L"STATIC", title, WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
+                           nullptr, nullptr, nullptr);
+}
+
+void pumpMessages()
+{
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&message);
+}
+
 } // namespace
 
 TEST(Win32Windows, EachChatWindowComesToFrontWithItsTitleClassAndRectangle)
@@ -81,12 +96,14 @@ TEST(Win32Windows, ShowHideAndTopmostPlacement)
     const platform::WindowHandle window = chat.window();
     ASSERT_NE(window, 0u);
 
+    // Posted to the window's thread, so they take effect a moment later.
     ASSERT_TRUE(desktop().hideWindow(window));
-    EXPECT_FALSE(IsWindowVisible(hwnd(window)));
+    EXPECT_TRUE(waitUntil([&] { return !IsWindowVisible(hwnd(window)); }));
     ASSERT_TRUE(desktop().showWindow(window));
-    EXPECT_TRUE(IsWindowVisible(hwnd(window)));
+    EXPECT_TRUE(waitUntil([&] { return IsWindowVisible(hwnd(window)); }));
 
     ASSERT_TRUE(desktop().hideWindow(window));
+    ASSERT_TRUE(waitUntil([&] { return !IsWindowVisible(hwnd(window)); }));
     const Rect placed{300, 120, 420, 640};
     ASSERT_TRUE(desktop().placeTopmost(window, placed));
     EXPECT_TRUE(IsWindowVisible(hwnd(window))) << "SWP_SHOWWINDOW shows a hidden window";
@@ -99,8 +116,7 @@ TEST(Win32Windows, OnlyAWindowOfThisProcessIsItsOwn)
     FakeChat chat("qq");
     ASSERT_NE(chat.window(), 0u);
     EXPECT_FALSE(desktop().isOwnProcessWindow(chat.window()));
-    const HWND own = CreateWindowExW(0, L"STATIC", L"识别设置", WS_POPUP, 0, 0, 50, 50, nullptr,
-                                     nullptr, nullptr, nullptr);
+    const HWND own = ownWindow(L"识别设置");
     ASSERT_NE(own, nullptr);
     // Asked from another thread, as the watcher asks, while this one pumps no messages.
     bool ownAnswer = false;
@@ -108,6 +124,27 @@ TEST(Win32Windows, OnlyAWindowOfThisProcessIsItsOwn)
         ownAnswer = desktop().isOwnProcessWindow(platform::WindowHandle(own));
     }).join();
     EXPECT_TRUE(ownAnswer);
+    DestroyWindow(own);
+}
+
+TEST(Win32Windows, HidingAndShowingAnotherThreadsWindowDoesNotWaitForThatThread)
+{
+    const HWND own = ownWindow(L"客户备注");
+    ASSERT_NE(own, nullptr);
+    const auto handle = platform::WindowHandle(own);
+    // This thread pumps no messages meanwhile, as a GUI thread waiting for the watcher.
+    auto calls = std::async(std::launch::async, [&] {
+        return desktop().hideWindow(handle).ok && desktop().showWindow(handle).ok &&
+               desktop().hideWindow(handle).ok;
+    });
+    const bool returned = calls.wait_for(3s) == std::future_status::ready;
+    // Pumping carries out the posted requests (and frees calls that waited after all).
+    EXPECT_TRUE(waitUntil([&] {
+        pumpMessages();
+        return calls.wait_for(0s) == std::future_status::ready && !IsWindowVisible(own);
+    }));
+    EXPECT_TRUE(returned) << "a call waited for this thread to pump messages";
+    EXPECT_TRUE(calls.get());
     DestroyWindow(own);
 }
 

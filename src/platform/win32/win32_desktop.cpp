@@ -220,20 +220,27 @@ bool Win32Desktop::isOwnProcessWindow(WindowHandle window)
     return process == GetCurrentProcessId();
 }
 
+namespace {
+// Posted rather than sent: ShowWindow on another thread's window waits until that thread
+// pumps messages, and the GUI thread may be waiting on the watcher thread that calls this.
+Status showAsync(HWND window, int command)
+{
+    if (!IsWindow(window))
+        return noWindow();
+    // For a window of the calling thread it answers the previous visibility, not success.
+    ShowWindowAsync(window, command);
+    return Status::success();
+}
+} // namespace
+
 Status Win32Desktop::showWindow(WindowHandle window)
 {
-    if (!windowExists(window))
-        return noWindow();
-    ShowWindow(toHwnd(window), SW_SHOW); // returns the previous visibility, not success
-    return Status::success();
+    return showAsync(toHwnd(window), SW_SHOW);
 }
 
 Status Win32Desktop::hideWindow(WindowHandle window)
 {
-    if (!windowExists(window))
-        return noWindow();
-    ShowWindow(toHwnd(window), SW_HIDE);
-    return Status::success();
+    return showAsync(toHwnd(window), SW_HIDE);
 }
 
 Status Win32Desktop::placeTopmost(WindowHandle window, const Rect &outer)
