@@ -1,13 +1,13 @@
 #include "xlsxCaoZuo.h"
 
 #include "console.h"
+#include "whole_file.h"
 #include "xlsx/workbook.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -109,19 +109,21 @@ void KeHuGuanLi::save()
     // Renaming over a file replaces it even when it is marked read-only; honour the mark.
     if (info.exists() && !(info.permissions() & QFileDevice::WriteOwner))
         throw SaveFailed((prefix + "文件是只读的").toStdString());
-    QSaveFile out(filename);
-    if (!out.open(QIODevice::WriteOnly))
+    const WholeFileFailure failure =
+        replaceWholeFile(filename, QByteArray::fromRawData(bytes.data(), int(bytes.size())));
+    switch (failure.step) {
+    case WholeFileFailure::Step::None:
+        break;
+    case WholeFileFailure::Step::Create:
         throw SaveFailed(
-            (prefix + "无法在所在文件夹创建文件（" + out.errorString() + "）").toStdString());
-    if (out.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) {
-        const QString why = out.errorString();
-        out.cancelWriting();
-        throw SaveFailed((prefix + "写入失败，磁盘可能已满（" + why + "）").toStdString());
+            (prefix + "无法在所在文件夹创建文件（" + failure.why + "）").toStdString());
+    case WholeFileFailure::Step::Write:
+        throw SaveFailed((prefix + "写入失败，磁盘可能已满（" + failure.why + "）").toStdString());
+    case WholeFileFailure::Step::Replace:
+        throw SaveFailed(
+            (prefix + "无法替换原文件，它可能正被其他程序（如 Excel）打开（" + failure.why + "）")
+                .toStdString());
     }
-    if (!out.commit())
-        throw SaveFailed((prefix + "无法替换原文件，它可能正被其他程序（如 Excel）打开（" +
-                          out.errorString() + "）")
-                             .toStdString());
     remember(contentHash(bytes.data(), qint64(bytes.size())));
 }
 

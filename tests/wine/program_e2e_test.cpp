@@ -277,13 +277,18 @@ std::string ansiBytes(const std::wstring &text)
     return bytes;
 }
 
-// Opens "快捷语句" from the lowest button of the main window; 0 when it did not open.
+// Opens "快捷语句" from the lowest button of the main window; 0 when it did not open or
+// did not come to the front.
 platform::WindowHandle openPhraseWindow(const ProgramRun &run)
 {
     const RECT main = clientOnScreen(run.mainWindow());
     click({(main.left + main.right) / 2, main.bottom - 8});
     platform::WindowHandle phrases = 0;
     waitUntil([&] { return (phrases = run.topLevelWindow("快捷语句")) != 0; });
+    // Shown is not yet in front: a click and keys sent before Wine has activated the new
+    // window reach the window behind it.
+    if (!waitUntil([&] { return desktop().foregroundWindow() == phrases; }))
+        return 0;
     return phrases;
 }
 

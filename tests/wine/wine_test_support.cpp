@@ -77,8 +77,9 @@ TemporaryFolder::~TemporaryFolder()
 
 std::string readFile(const std::wstring &path)
 {
-    // Shared for deletion too, so that a test looking at a file never keeps the program
-    // from replacing it (Windows refuses to rename over a file opened without that share).
+    // Shared for deletion too, so that on Windows a test looking at a file never keeps the
+    // program from replacing it. Wine 8 refuses a rename over a file open in any share mode;
+    // the program's saves try the rename again while such a look lasts.
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
