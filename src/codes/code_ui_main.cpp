@@ -217,8 +217,12 @@ void Init_window_main::getWeChatNameNow()
     ForegroundWatcher::Outputs outputs{
         [carrier](int x, int y, int w, int h) { emit carrier->move_sg(x, y, w, h); },
         [carrier](const QString &name) { emit carrier->name_sg(name); }};
-    watcher.start(std::make_shared<ForegroundWatcher>(desktop, bd, windowHwind, hwnd_kjyj,
-                                                      imagePath, std::move(outputs)));
+    auto pass = std::make_shared<ForegroundWatcher>(desktop, bd, windowHwind, hwnd_kjyj, imagePath,
+                                                    std::move(outputs));
+    // The first pass waits for the event loop, by which time the main window is shown and in
+    // front: a pass made earlier finds some other window in front and hides the sidebar just
+    // as it appears (on Windows the hide lands after the show).
+    QTimer::singleShot(0, this, [this, pass] { watcher.start(pass); });
     // Stopped before the application's objects go, so no pass runs during exit.
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
             [this] { watcher.stop(); });

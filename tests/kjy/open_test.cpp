@@ -39,8 +39,10 @@ TEST(OpenPhraseWindow, PressingTwiceLeavesOnlyTheSecondWindowAndItsHandle)
     services.desktop = &desktop;
     services.engine = std::make_shared<ocr::UnavailableEngine>(QStringLiteral("not used"));
     auto main = std::make_unique<Init_window_main>(window, &ui, services);
-    // The watcher clears the phrase-window handle as it begins; let it begin first.
+    // The watcher clears the phrase-window handle as it begins; let it begin first (it
+    // starts once the event loop runs).
     desktop.setForeground(main->windowHwind);
+    QCoreApplication::processEvents();
     ASSERT_TRUE(desktop.waitForEvents([](const auto &events) { return !events.empty(); },
                                       std::chrono::seconds(10)));
     EXPECT_FALSE(main->init_ui_kjyj);
