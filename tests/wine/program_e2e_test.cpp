@@ -51,7 +51,14 @@ public:
         }
         process_ = std::make_unique<winetest::ChildProcess>(
             hostPath(CN_DIST_PROGRAM), std::vector<std::wstring>{}, work_.path(), outputPath());
-        waitUntil([&] { return (main_ = topLevelWindow("客户备注")) != 0; }, 30s);
+        // Started once its window is shown and has taken the front, as a program the user
+        // just opened does; a chat window brought forward before that loses the front again.
+        waitUntil(
+            [&] {
+                main_ = topLevelWindow("客户备注");
+                return main_ != 0 && GetForegroundWindow() == hwnd(main_);
+            },
+            30s);
     }
 
     platform::WindowHandle mainWindow() const { return main_; }
@@ -63,6 +70,23 @@ public:
     bool waitForPrinted(const std::string &text, std::chrono::milliseconds timeout = 20s) const
     {
         return waitUntil([&] { return printed().find(text) != std::string::npos; }, timeout);
+    }
+    // True once nothing new was printed for `quiet` (bounded by `timeout`).
+    bool waitForQuiet(std::chrono::milliseconds quiet,
+                      std::chrono::milliseconds timeout = 20s) const
+    {
+        std::string last = printed();
+        auto since = std::chrono::steady_clock::now();
+        return waitUntil(
+            [&] {
+                std::string now = printed();
+                if (now != last) {
+                    last = std::move(now);
+                    since = std::chrono::steady_clock::now();
+                }
+                return std::chrono::steady_clock::now() - since >= quiet;
+            },
+            timeout);
     }
     std::wstring workbookPath() const { return work_.file(L"datas\\客户信息.xlsx"); }
     std::wstring phrasePath() const { return work_.file(L"datas\\快捷语.txt"); }
@@ -206,7 +230,14 @@ TEST(ProgramUnderWine, DocksBesideQqShowsTheContactAndHidesBesideAnotherWindow)
     ASSERT_TRUE(waitUntil([&] { return (rows = tableRowMiddles(run.mainWindow())).size() >= 5; }))
         << rows.size() << " rows";
     const RECT client = clientOnScreen(run.mainWindow());
-    click({client.right - 40, client.top + rows[3]}); // 职位's value
+    const POINT positionValue{client.right - 40, client.top + rows[3]}; // 职位's value
+    click(positionValue);
+    // While QQ was in front every pass refilled the table; a pass that still saw it there
+    // would wipe what is typed now. Type once the sidebar is in front and the passes that
+    // print 张三 have stopped.
+    ASSERT_TRUE(waitUntil([&] { return GetForegroundWindow() == hwnd(run.mainWindow()); }));
+    ASSERT_TRUE(run.waitForQuiet(700ms)) << run.printed();
+    click(positionValue);
     ASSERT_EQ(typeText(U"总监"), "");
     std::optional<POINT> save;
     ASSERT_TRUE(waitUntil([&] { return (save = saveButtonCentre(run.mainWindow())).has_value(); }));
