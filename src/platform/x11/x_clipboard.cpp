@@ -29,20 +29,6 @@ std::string utf8ToLatin1(const std::string &in)
     return out;
 }
 
-std::string latin1ToUtf8(const std::vector<unsigned char> &in)
-{
-    std::string out;
-    for (unsigned char c : in) {
-        if (c < 0x80) {
-            out += char(c);
-        } else {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 bool waitReadable(int fd, std::chrono::milliseconds limit)
 {
     pollfd p{fd, POLLIN, 0};

@@ -200,4 +200,18 @@ int XConnection::syncAndTakeError()
     return taken;
 }
 
+std::string latin1ToUtf8(const std::vector<unsigned char> &latin1)
+{
+    std::string out;
+    for (unsigned char c : latin1) {
+        if (c < 0x80) {
+            out += char(c);
+        } else {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
 } // namespace platform::x11

@@ -64,4 +64,7 @@ private:
 // toolkit) may use Xlib from other threads.
 void initXlibThreads();
 
+// Text of type STRING (ISO Latin-1), as the UTF-8 every caller works in.
+std::string latin1ToUtf8(const std::vector<unsigned char> &latin1);
+
 } // namespace platform::x11

@@ -11,21 +11,6 @@ constexpr long kSourcePager = 2; // EWMH source indication: act on the user's be
 constexpr long kStateAdd = 1;
 constexpr std::chrono::milliseconds kWindowManagerLimit{1000};
 
-std::string latin1ToUtf8(const unsigned char *text, std::size_t length)
-{
-    std::string out;
-    for (std::size_t i = 0; i < length; ++i) {
-        const unsigned char c = text[i];
-        if (c < 0x80) {
-            out += char(c);
-        } else {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 // Scales a channel extracted with `mask` to 0..255.
 std::uint32_t channel(unsigned long pixel, unsigned long mask)
 {
@@ -112,7 +97,7 @@ std::string XWindows::title(Window window)
     if (!name)
         return {};
     if (type == XA_STRING)
-        return latin1ToUtf8(name->data(), name->size());
+        return latin1ToUtf8(*name);
     if (type == utf8)
         return std::string(name->begin(), name->end());
     // COMPOUND_TEXT and the like: let Xlib convert.
