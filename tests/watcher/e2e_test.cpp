@@ -116,6 +116,10 @@ protected:
         ASSERT_TRUE(program.waitForStarted(10000)) << program.errorString().toStdString();
         ASSERT_TRUE(eventually([&] { return (sidebar = findWindow("客户备注")) != 0; }))
             << "no window titled 客户备注";
+        // The window exists before it is shown. The window manager gives a new window the
+        // front, unless another one holds it; a chat window activated before that would
+        // lose the front to the sidebar again, so wait (bounded) for it.
+        eventually([&] { return desktop.foregroundWindow() == sidebar; }, 3s);
     }
     platform::WindowHandle findWindow(const char *title)
     {
