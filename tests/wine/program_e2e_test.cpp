@@ -336,7 +336,13 @@ void dockBeside(const FakeChat &qq, const ProgramRun &run)
     ASSERT_NE(run.mainWindow(), 0u) << run.printed();
     ASSERT_TRUE(desktop().bringToFront(qq.window()));
     ASSERT_TRUE(run.waitForPrinted("张三\n")) << run.printed();
-    ASSERT_TRUE(waitUntil([&] { return outerRect(run.mainWindow()).left == 892; }));
+    // Moved and resized (the QQ request (100, 56, 792, 586): frame x 892, client height 556),
+    // so points taken from its client area afterwards hit what they aim at.
+    ASSERT_TRUE(waitUntil([&] {
+        RECT client{};
+        GetClientRect(hwnd(run.mainWindow()), &client);
+        return outerRect(run.mainWindow()).left == 892 && client.bottom == 556;
+    }));
 }
 
 // The program docked beside QQ (contact 张三) with its phrase window open.
