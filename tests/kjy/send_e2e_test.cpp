@@ -109,6 +109,14 @@ TEST(PhraseSendingE2E, PastesTheFilledPhraseIntoTheChatAndSendsItWithEnter)
         printed += notes.readAll();
         return printed.contains(text);
     };
+    // A new window is given the front by the window manager; a chat window activated before
+    // the sidebar has had it would lose the front again, so wait (bounded) for that first.
+    waitFor(
+        [&] {
+            const qulonglong sidebar = windowTitled("客户备注");
+            return sidebar && xdotool({"getactivewindow"}).toULongLong() == sidebar;
+        },
+        3000);
     ASSERT_TRUE(chat.command("activate"));
     ASSERT_TRUE(waitFor([&] { return hasPrinted("张三"); })) << printed.toStdString();
 
