@@ -4,6 +4,8 @@
 #include "console.h"
 #include "contact_sheet.h"
 #include "docking.h"
+#include "draft_bar.h"
+#include "notes_table.h"
 #include "recognition.h"
 #include "recognition_settings_dialog.h"
 #include "style_sheet.h"
@@ -53,7 +55,7 @@ void Init_window_main::set()
     move_sg = std::make_unique<MySignal>();
     connect(move_sg.get(), &MySignal::move_sg, this, &Init_window_main::move_window,
             Qt::QueuedConnection);
-    connect(move_sg.get(), &MySignal::name_sg, this, &Init_window_main::showContact,
+    connect(move_sg.get(), &MySignal::name_sg, this, &Init_window_main::showNewestName,
             Qt::QueuedConnection);
 
     connect(ui->tabw_main, &QTableWidget::cellChanged, this, &Init_window_main::cellChanged);
@@ -66,6 +68,12 @@ void Init_window_main::set()
     ui->bt_excel->setToolTip(
         QStringLiteral("你可以打开excel表格然后多增加几个标签,然后修改后重开软件"));
     prepareNotesTable();
+    draftBar = new DraftBar(ui->centralwidget);
+    ui->vbox_main->insertWidget(1, draftBar); // right under the table
+    connect(draftBar->saveAllButton(), &QPushButton::clicked, this,
+            &Init_window_main::saveAllDrafts);
+    const QString draftsNotice = drafts.load();
+    showDraftState();
 
     // The recognizer answers the watcher's requests; the cloud client fetches its token here.
     bd = injectedEngine ? injectedEngine
@@ -78,6 +86,10 @@ void Init_window_main::set()
 
     if (!kh->openNotice().isEmpty())
         QTimer::singleShot(0, this, &Init_window_main::tellAboutMovedWorkbook);
+    if (!draftsNotice.isEmpty())
+        QTimer::singleShot(0, this, [this, draftsNotice] {
+            notice.alert(QStringLiteral("草稿无法读取"), draftsNotice);
+        });
 }
 
 void Init_window_main::prepareNotesTable()
@@ -97,8 +109,20 @@ void Init_window_main::prepareNotesTable()
         table->setItem(i, 0, new QTableWidgetItem(labels[i]));
 }
 
+void Init_window_main::showNewestName(const QString &name)
+{
+    // A name emitted without going through newestName (a test, say) is served as it came.
+    showContact(newestName->take().value_or(name));
+}
+
 void Init_window_main::showContact(const QString &name)
 {
+    if (isShownContact(name)) {
+        refreshShownContact();
+        return;
+    }
+    notes::commitOpenEditor(*ui->tabw_main);
+    keepDraft();
     ContactSheet sheet(kh->ws);
     std::vector<xlsx::CellValue> record;
     if (const int found = sheet.findRow(name)) {
@@ -106,27 +130,78 @@ void Init_window_main::showContact(const QString &name)
         record = sheet.record(found);
     }
     loadInfo(record, name);
+    if (const Draft *draft = drafts.find(name))
+        applyEdits(*draft);
+    showDraftState();
+}
+
+bool Init_window_main::isShownContact(const QString &name) const
+{
+    // Row 1 holds the labels: a name shown from there (an empty workbook's first) is looked
+    // up again below it.
+    return rowSelection >= 2 && name == shown.name &&
+           ContactSheet(kh->ws).holdsName(rowSelection, name);
+}
+
+void Init_window_main::refreshShownContact()
+{
+    const ContactRecord record = ContactSheet(kh->ws).record(rowSelection);
+    if (displayTexts(record) == shown.base && kh->getLabel() == shown.labels)
+        return;
+    notes::commitOpenEditor(*ui->tabw_main);
+    const Draft edits{shown, tableValues()};
+    loadInfo(record, shown.name);
+    applyEdits(edits);
 }
 
 void Init_window_main::loadInfo(const std::vector<xlsx::CellValue> &record, const QString &name)
 {
     QTableWidget *table = ui->tabw_main;
+    filling = true;
     table->clearContents();
     if (record.empty()) {
         ContactSheet(kh->ws).appendContact(name);
+        sheetUnsaved = true;
         row = kh->getRow();
         rowSelection = row;
-        setValueCell(0, name);
     }
+    // Another program may have added or removed labels since the table was last filled.
+    column = kh->getColumn();
+    table->setRowCount(column);
+    if (record.empty())
+        setValueCell(0, name);
     const QStringList labels = kh->getLabel();
     for (int i = 0; i < labels.size(); ++i)
         table->setItem(i, 0, new QTableWidgetItem(labels[i]));
     const QStringList values = displayTexts(record);
-    for (int j = 0; j < values.size(); ++j)
+    for (int j = 0; j < values.size() && j < column; ++j)
         setValueCell(j, values[j]);
+    filling = false;
     table->resizeRowsToContents();
     table->resizeColumnsToContents();
     shown = {name, labels, tableValues()};
+}
+
+void Init_window_main::applyEdits(const Draft &draft)
+{
+    QStringList unplaced;
+    filling = true;
+    for (const int i : editedRows(draft.values, draft.contact.base)) {
+        const int target = columnForLabel(draft.contact.labels, shown.labels, i) - 1;
+        if (target >= 0 && target < ui->tabw_main->rowCount())
+            setValueCell(target, draft.values[i]);
+        else
+            unplaced << QStringLiteral("%1：%2").arg(draft.contact.labels.value(i),
+                                                     draft.values[i]);
+    }
+    notes::markUnsaved(*ui->tabw_main, shown.base);
+    filling = false;
+    ui->tabw_main->resizeRowsToContents();
+    keepDraft();
+    if (!unplaced.isEmpty())
+        notice.alert(QStringLiteral("草稿无法放回"),
+                     QStringLiteral("客户表格的标签行已改动，%1 未保存的修改找不到所属的列：\n%2")
+                         .arg(shown.name, unplaced.join(QLatin1Char('\n'))));
 }
 
 void Init_window_main::setValueCell(int tableRow, const QString &text)
@@ -144,24 +219,85 @@ QStringList Init_window_main::tableValues() const
     return values;
 }
 
+void Init_window_main::keepDraft()
+{
+    if (rowSelection != 0 && drafts.put({shown, tableValues()}))
+        writeDrafts();
+}
+
+void Init_window_main::writeDrafts()
+{
+    const QString failure = drafts.write();
+    if (!failure.isEmpty())
+        notice.remark(
+            QStringLiteral("草稿无法写入磁盘（%1）；修改仍在程序中，请尽快保存").arg(failure));
+}
+
+void Init_window_main::showDraftState()
+{
+    QStringList names;
+    bool othersWaiting = false;
+    for (const Draft &draft : drafts.all()) {
+        names << draft.contact.name;
+        othersWaiting = othersWaiting || rowSelection == 0 || draft.contact.name != shown.name;
+    }
+    // The shown contact's own edits are marked in the table; the bar is for the others.
+    draftBar->showDrafts(othersWaiting ? names : QStringList());
+}
+
 void Init_window_main::save()
 {
-    if (rowSelection == 0) {
+    saveRecords(false);
+}
+
+void Init_window_main::saveAllDrafts()
+{
+    saveRecords(true);
+}
+
+void Init_window_main::saveRecords(bool withDrafts)
+{
+    notes::commitOpenEditor(*ui->tabw_main); // what is being typed belongs to the save
+    std::vector<Draft> others;
+    for (const Draft &draft : drafts.all())
+        if (withDrafts && (rowSelection == 0 || draft.contact.name != shown.name))
+            others.push_back(draft);
+    if (rowSelection == 0 && others.empty()) {
         notice.remark(QStringLiteral("还没有显示任何联系人，没有可保存的内容"));
         return;
     }
+    const bool edited = rowSelection != 0 && !editedRows(tableValues(), shown.base).empty();
+    if (!edited && others.empty() && !sheetUnsaved) {
+        notice.remark(QStringLiteral("没有修改，无需保存"));
+        return;
+    }
     bool merged = false;
+    QStringList placedDrafts, refusedDrafts;
     try {
-        const PlacedRecord placed = placeRecord(*kh, rowSelection, shown, tableValues());
-        rowSelection = placed.row;
-        row = kh->getRow();
-        if (placed.merged) {
-            // Show the row as it will be saved: the other program's values with the edits.
-            merged = true;
-            const QString name = shown.name;
-            loadInfo(ContactSheet(kh->ws).record(rowSelection), name);
-            shown.base = placed.base;
+        if (rowSelection == 0) {
+            readAgainIfChanged(*kh);
+        } else {
+            const PlacedRecord placed = placeRecord(*kh, rowSelection, shown, tableValues());
+            rowSelection = placed.row;
+            if (placed.merged) {
+                // Show the row as it will be saved: the other program's values with the edits.
+                merged = true;
+                const QString name = shown.name;
+                loadInfo(ContactSheet(kh->ws).record(rowSelection), name);
+                shown.base = placed.base;
+            }
         }
+        for (const Draft &draft : others) {
+            try {
+                placeDraft(*kh, draft.contact, draft.values);
+                placedDrafts << draft.contact.name;
+            } catch (const KeHuGuanLi::SaveFailed &refused) {
+                refusedDrafts << QStringLiteral("%1：%2").arg(
+                    draft.contact.name, QString::fromStdString(refused.what()));
+            }
+        }
+        row = kh->getRow();
+        sheetUnsaved = true; // until the file holds what was placed
         kh->save();
     } catch (const std::exception &failure) {
         notice.alert(
@@ -171,16 +307,44 @@ void Init_window_main::save()
                 .arg(QString::fromStdString(failure.what())));
         return;
     }
-    const QStringList saved = tableValues();
-    shown = {saved.value(0), kh->getLabel(), saved};
+    sheetUnsaved = false;
+    drafts.remove(shown.name);
+    for (const QString &name : placedDrafts)
+        drafts.remove(name);
+    writeDrafts();
+    if (rowSelection != 0) {
+        const QStringList saved = tableValues();
+        shown = {saved.value(0), kh->getLabel(), saved};
+        filling = true;
+        notes::markUnsaved(*ui->tabw_main, shown.base);
+        filling = false;
+    }
+    showDraftState();
+    if (!refusedDrafts.isEmpty())
+        notice.alert(QStringLiteral("部分草稿没有保存"), refusedDrafts.join(QLatin1Char('\n')));
     if (merged)
         notice.remark(QStringLiteral("客户表格已被其他程序修改过：已重新读取，并保存了你的修改"));
+    else
+        notice.remark(
+            placedDrafts.isEmpty()
+                ? QStringLiteral("已保存")
+                : QStringLiteral("已保存（含 %1 位联系人的草稿）").arg(placedDrafts.size()));
 }
 
-void Init_window_main::cellChanged(int, int)
+void Init_window_main::cellChanged(int, int column)
 {
+    // The program's own filling resizes once when it is done.
+    if (filling)
+        return;
     ui->tabw_main->resizeRowsToContents();
     ui->tabw_main->resizeColumnsToContents();
+    if (column != 1 || rowSelection == 0)
+        return;
+    filling = true;
+    notes::markUnsaved(*ui->tabw_main, shown.base);
+    filling = false;
+    keepDraft();
+    showDraftState();
 }
 
 bool Init_window_main::eventFilter(QObject *watched, QEvent *event)
@@ -194,6 +358,8 @@ bool Init_window_main::eventFilter(QObject *watched, QEvent *event)
 
 void Init_window_main::close(QCloseEvent *)
 {
+    notes::commitOpenEditor(*ui->tabw_main); // a value being typed is kept as a draft
+    keepDraft();
     // The event stays accepted: the window then closes and deletes itself.
     QCoreApplication::exit(0);
 }
@@ -214,9 +380,14 @@ void Init_window_main::tellAboutMovedWorkbook()
 void Init_window_main::getWeChatNameNow()
 {
     MySignal *carrier = move_sg.get();
+    // A name waiting for the GUI thread is replaced by a newer one, so a GUI thread held up
+    // for a while (a modal dialog, a slow disk) has no backlog of stale names to work off.
     ForegroundWatcher::Outputs outputs{
         [carrier](int x, int y, int w, int h) { emit carrier->move_sg(x, y, w, h); },
-        [carrier](const QString &name) { emit carrier->name_sg(name); }};
+        [carrier, names = newestName](const QString &name) {
+            if (names->put(name))
+                emit carrier->name_sg(name);
+        }};
     auto pass = std::make_shared<ForegroundWatcher>(desktop, bd, windowHwind, hwnd_kjyj, imagePath,
                                                     std::move(outputs));
     // The first pass waits for the event loop, by which time the main window is shown and in

@@ -3,7 +3,9 @@
 // window up, owns the customer workbook and the notes table's record view, and wires the
 // buttons, the table and the foreground watcher's signals.
 
+#include "drafts.h"
 #include "foreground_watcher.h"
+#include "newest_value.h"
 #include "ocr/ocr_engine.h"
 #include "platform/desktop.h"
 #include "record_saver.h"
@@ -21,6 +23,7 @@
 #include <optional>
 #include <vector>
 
+class DraftBar;
 class Init_ui_kjy;
 class QCloseEvent;
 class QMainWindow;
@@ -54,13 +57,18 @@ public:
     void getWeChatNameNow();
 
     // Fills the notes table with `record`; an empty record appends a row for `name` first.
+    // The table's rows follow the sheet's labels.
     void loadInfo(const std::vector<xlsx::CellValue> &record, const QString &name);
 
 public slots:
-    // Shows the contact's row, appending one for a name not in the sheet.
+    // Shows the contact's row, appending one for a name not in the sheet. The contact
+    // already shown keeps the user's edits; the edits of a contact it replaces are kept as
+    // that contact's draft and come back when it is shown again.
     void showContact(const QString &name);
-    // "保存修改": writes the shown row into the workbook and saves the file.
+    // "保存修改": writes the values the user changed in the shown row and saves the file.
     void save();
+    // "保存全部草稿": as save(), and the drafts of the other contacts with it.
+    void saveAllDrafts();
     void cellChanged(int row, int column);
     // Replaces the main window's close handling: ends the event loop with exit code 0.
     void close(QCloseEvent *event);
@@ -76,6 +84,19 @@ protected:
 
 private:
     void prepareNotesTable();
+    // Serves name_sg with the newest name the watcher handed over.
+    void showNewestName(const QString &name);
+    bool isShownContact(const QString &name) const;
+    // Shows the stored values that changed since the shown contact was filled in, keeping
+    // the user's edits; does nothing while nothing changed.
+    void refreshShownContact();
+    // Puts a draft's edits into the table under their labels.
+    void applyEdits(const Draft &draft);
+    // Keeps the shown contact's edits in the draft file (or forgets them when there are none).
+    void keepDraft();
+    void saveRecords(bool withDrafts);
+    void writeDrafts();
+    void showDraftState();
     void setValueCell(int tableRow, const QString &text);
     // The texts of the table's value column; a cell never filled gives an empty text.
     QStringList tableValues() const;
@@ -104,6 +125,12 @@ private:
     platform::Desktop &desktop;
     UserNotice notice;
     ShownContact shown;
+    DraftStore drafts{QStringLiteral("datas/drafts.json")};
+    DraftBar *draftBar = nullptr;
+    // Names from the watcher: the GUI thread serves only the newest of those waiting.
+    std::shared_ptr<NewestValue<QString>> newestName = std::make_shared<NewestValue<QString>>();
+    bool filling = false;      // set while the program itself fills the table
+    bool sheetUnsaved = false; // the workbook in memory holds rows or values the file lacks
     std::shared_ptr<ocr::Engine> injectedEngine;
     // The window whose close events end the program; only ever compared, never followed.
     const QObject *filteredWindow = nullptr;

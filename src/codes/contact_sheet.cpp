@@ -1,14 +1,24 @@
 #include "contact_sheet.h"
 
+namespace {
+bool isName(const xlsx::CellValue &cell, const std::string &key)
+{
+    return cell.isText() && cell.text == key;
+}
+} // namespace
+
 int ContactSheet::findRow(const QString &name) const
 {
     const std::string key = name.toStdString();
-    for (int r = 2; r <= sheet.maxRow(); ++r) {
-        const xlsx::CellValue first = sheet.cell(r, 1);
-        if (first.isText() && first.text == key)
+    for (int r = 2; r <= sheet.maxRow(); ++r)
+        if (isName(sheet.cell(r, 1), key))
             return r;
-    }
     return 0;
+}
+
+bool ContactSheet::holdsName(int row, const QString &name) const
+{
+    return isName(sheet.cell(row, 1), name.toStdString());
 }
 
 int ContactSheet::appendContact(const QString &name)
@@ -19,12 +29,6 @@ int ContactSheet::appendContact(const QString &name)
 ContactRecord ContactSheet::record(int row) const
 {
     return sheet.row(row);
-}
-
-void ContactSheet::writeValues(int row, const QStringList &values)
-{
-    for (int i = 0; i < values.size(); ++i)
-        writeValue(row, i + 1, values[i]);
 }
 
 void ContactSheet::writeValue(int row, int column, const QString &value)

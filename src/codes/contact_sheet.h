@@ -17,13 +17,13 @@ public:
     // The first row from 2 down whose column A holds the text `name`; 0 when none does.
     // A cell that is not text (a number, say) never equals a name.
     int findRow(const QString &name) const;
+    // True when column A of `row` holds the text `name`.
+    bool holdsName(int row, const QString &name) const;
     // Appends a row holding only `name` in column A; returns its row number.
     int appendContact(const QString &name);
     // The cells of one row, columns 1..max column.
     ContactRecord record(int row) const;
-    // Writes values[i] as text into column i + 1 of `row`; columns after Z are AA, AB, ...
-    void writeValues(int row, const QStringList &values);
-    // Writes `value` as text into one cell; columns from 1.
+    // Writes `value` as text into one cell; columns from 1, after Z come AA, AB, ...
     void writeValue(int row, int column, const QString &value);
 
 private:
