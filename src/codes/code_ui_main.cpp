@@ -146,7 +146,7 @@ bool Init_window_main::isShownContact(const QString &name) const
 void Init_window_main::refreshShownContact()
 {
     const ContactRecord record = ContactSheet(kh->ws).record(rowSelection);
-    if (displayTexts(record) == shown.base && kh->getLabel() == shown.labels)
+    if (displayTexts(record) == filledValues && kh->getLabel() == shown.labels)
         return;
     notes::commitOpenEditor(*ui->tabw_main);
     const Draft edits{shown, tableValues()};
@@ -180,6 +180,7 @@ void Init_window_main::loadInfo(const std::vector<xlsx::CellValue> &record, cons
     table->resizeRowsToContents();
     table->resizeColumnsToContents();
     shown = {name, labels, tableValues()};
+    filledValues = shown.base;
 }
 
 void Init_window_main::applyEdits(const Draft &draft)
@@ -300,6 +301,9 @@ void Init_window_main::saveRecords(bool withDrafts)
         sheetUnsaved = true; // until the file holds what was placed
         kh->save();
     } catch (const std::exception &failure) {
+        // The edits may be in the workbook in memory now, but they are still unsaved.
+        if (rowSelection != 0)
+            filledValues = displayTexts(ContactSheet(kh->ws).record(rowSelection));
         notice.alert(
             QStringLiteral("保存失败"),
             QStringLiteral("%1\n\n你的修改还在表格里，没有丢失。请先处理上面的问题（例如在 "

@@ -125,6 +125,9 @@ private:
     platform::Desktop &desktop;
     UserNotice notice;
     ShownContact shown;
+    // The shown contact's values in the workbook in memory when the table was filled; they
+    // differ from shown.base after a failed save has put the edits there.
+    QStringList filledValues;
     DraftStore drafts{QStringLiteral("datas/drafts.json")};
     DraftBar *draftBar = nullptr;
     // Names from the watcher: the GUI thread serves only the newest of those waiting.

@@ -187,6 +187,28 @@ TEST(UnsavedEdits, DraftsSurviveARestartAndWinOverChangesMadeMeanwhile)
     EXPECT_EQ(draftBarText(f), QString());
 }
 
+// The failed save put the edit into the workbook in memory, but not into the file: it stays
+// marked and kept as a draft.
+TEST(UnsavedEdits, AFailedSaveLeavesThemUnsaved)
+{
+    MainWindowFixture f(QStringLiteral("contacts.xlsx"));
+    Init_window_main &c = f.start();
+    c.showContact(QStringLiteral("王五"));
+    f.edit(3, QStringLiteral("总监"));
+    QFile::setPermissions(f.workbookPath(), QFile::ReadOwner);
+    f.ui.bt_save->click();
+    ASSERT_EQ(f.alerts().size(), 1);
+    c.showContact(QStringLiteral("王五"));
+    EXPECT_TRUE(marked(f, 3));
+    c.showContact(QStringLiteral("李四"));
+    EXPECT_TRUE(draftBarText(f).contains(QLatin1Char('1'))) << draftBarText(f).toStdString();
+
+    QFile::setPermissions(f.workbookPath(), QFile::ReadOwner | QFile::WriteOwner);
+    saveAllDrafts(f);
+    EXPECT_EQ(KeHuGuanLi(f.workbookPath()).ws.cell(7, 4).text, "总监");
+    EXPECT_EQ(draftBarText(f), QString());
+}
+
 TEST(UnsavedEdits, DamagedDraftsFileIsMovedAsideAndTold)
 {
     MainWindowFixture f(QStringLiteral("contacts.xlsx"));
@@ -230,8 +252,9 @@ TEST(RecordRows, TheTableFollowsLabelsAddedWhileRunning)
 TEST(WatcherNames, OnlyTheNewestWaitingNameIsShown)
 {
     MainWindowFixture f(QStringLiteral("contacts.xlsx"));
+    // A handle of its own: the offscreen platform numbers the program's windows from 1.
     const platform::WindowHandle qq =
-        f.desktop.addWindow("甲", "TXGuiFoundation", platform::Rect{100, 50, 800, 600});
+        f.desktop.addWindow({"甲", {"TXGuiFoundation"}, {100, 50, 800, 600}, {}}, 0x5001);
     Init_window_main &c = f.start();
     QCoreApplication::processEvents(); // starts the watcher
     const int rows = c.kh->getRow();

@@ -3,6 +3,7 @@
 // hides beside any other, reads the contact from the window title or the name strip, saves
 // the shown row, and sends a filled phrase into the chat's input box.
 #include "platform/desktop.h"
+#include "table_rows.h"
 #include "wine_test_support.h"
 #include "xlsx/workbook.h"
 
@@ -35,7 +36,7 @@ std::wstring hostPath(const char *path)
 // The program as users get it, in a working folder of its own, its output in a file there.
 class ProgramRun {
 public:
-    explicit ProgramRun(const std::string &phrases = {})
+    explicit ProgramRun(const std::string &phrases = {}, const char *workbook = CN_WORKBOOK)
     {
         CreateDirectoryW(work_.file(L"datas").c_str(), nullptr);
         CreateDirectoryW(work_.file(L"qss").c_str(), nullptr);
@@ -43,7 +44,7 @@ public:
         CopyFileW((resources + L"\\qss\\main.qss").c_str(), work_.file(L"qss\\main.qss").c_str(),
                   FALSE);
         CopyFileW((resources + L"\\logo.ico").c_str(), work_.file(L"logo.ico").c_str(), FALSE);
-        CopyFileW(hostPath(CN_WORKBOOK).c_str(), workbookPath().c_str(), FALSE);
+        CopyFileW(hostPath(workbook).c_str(), workbookPath().c_str(), FALSE);
         if (!phrases.empty()) {
             winetest::writeFile(work_.file(L"datas\\快捷语.txt"), phrases);
             winetest::writeFile(work_.file(L"datas\\changed.json"),
@@ -125,9 +126,16 @@ void click(POINT at)
     ASSERT_TRUE(desktop().mouseButton(platform::MouseButton::Left, false));
 }
 
-// The middle of the "保存修改" button: the longest run of its blue (#1a73e8) down the middle
-// of the main window's client area. The open cell editor's 1-pixel border has that blue too.
-std::optional<POINT> saveButtonCentre(platform::WindowHandle main)
+// The middles of the two lowest buttons, "保存修改" and "快捷语句" below it, as the screen
+// shows them: "保存修改" is the longest run of its blue (#1a73e8) down the middle of the main
+// window's client area (the open cell editor's 1-pixel border has that blue too), and
+// "快捷语句" fills the rest of the client area below it. Taken from the pixels, they follow
+// the buttons also while a layout after a resize is still on its way to the screen.
+struct LowestButtons {
+    POINT save;
+    POINT phrases;
+};
+std::optional<LowestButtons> lowestButtons(platform::WindowHandle main)
 {
     RECT client{};
     GetClientRect(hwnd(main), &client);
@@ -150,32 +158,21 @@ std::optional<POINT> saveButtonCentre(platform::WindowHandle main)
     }
     if (first < 0)
         return std::nullopt;
-    POINT centre{x, first + length / 2};
-    ClientToScreen(hwnd(main), &centre);
-    return centre;
+    const int saveBottom = first + length;
+    LowestButtons buttons{{x, first + length / 2}, {x, (saveBottom + client.bottom) / 2}};
+    ClientToScreen(hwnd(main), &buttons.save);
+    ClientToScreen(hwnd(main), &buttons.phrases);
+    return buttons;
 }
 
 // The vertical middles of the notes table's rows, in client pixels: the table starts at the
-// top of the client area and its grid lines cross the right edge of the value column.
+// top of the client area.
 std::vector<int> tableRowMiddles(platform::WindowHandle main)
 {
     RECT client{};
     GetClientRect(hwnd(main), &client);
     auto shot = desktop().captureClientRegion(main, {client.right - 4, 0, 1, client.bottom / 2});
-    std::vector<int> middles;
-    if (!shot)
-        return middles;
-    int rowTop = 0;
-    bool onLine = false;
-    for (int y = 0; y < shot->height; ++y) {
-        const bool line = shot->at(0, y) != 0xffffffffu;
-        if (line && !onLine && y - rowTop > 10)
-            middles.push_back((rowTop + y) / 2);
-        if (!line && onLine)
-            rowTop = y;
-        onLine = line;
-    }
-    return middles;
+    return shot ? ::tableRowMiddles(*shot) : std::vector<int>();
 }
 
 std::string typeText(const std::u32string &text)
@@ -186,10 +183,25 @@ std::string typeText(const std::u32string &text)
     return {};
 }
 
-std::string cellText(const std::wstring &workbook, int row, int column)
+// Clicks `at` in the sidebar until the sidebar is in front: under load Wine now and then
+// leaves a click into a window behind the front one without activating it, and a user
+// clicks again. False when three clicks did not do.
+bool clickIntoSidebar(const ProgramRun &run, POINT at)
 {
-    const auto book = xlsx::Workbook::open(winetest::readFile(workbook));
-    return book->activeSheet().cell(row, column).displayText();
+    const auto inFront = [&] { return GetForegroundWindow() == hwnd(run.mainWindow()); };
+    for (int attempt = 0; attempt < 3 && !inFront(); ++attempt) {
+        click(at);
+        waitUntil(inFront, 3s);
+    }
+    return inFront();
+}
+
+std::size_t countOf(const std::string &text, const std::string &part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
 }
 
 } // namespace
@@ -209,7 +221,7 @@ TEST(ProgramUnderWine, StartsShowsTheSidebarAndExitsZeroWhenClosed)
 TEST(ProgramUnderWine, DocksBesideQqShowsTheContactAndHidesBesideAnotherWindow)
 {
     FakeChat qq("qq", {"--name", "张三", "--at", "100,50,800,600"});
-    ProgramRun run;
+    ProgramRun run({}, CN_TYPED_WORKBOOK);
     ASSERT_NE(run.mainWindow(), 0u) << run.printed();
     ASSERT_TRUE(desktop().bringToFront(qq.window()));
 
@@ -225,29 +237,47 @@ TEST(ProgramUnderWine, DocksBesideQqShowsTheContactAndHidesBesideAnotherWindow)
     EXPECT_TRUE(IsWindowVisible(hwnd(run.mainWindow())));
     ASSERT_TRUE(run.waitForPrinted("张三\n")) << run.printed();
 
-    // A new 职位 typed into the notes table and "保存修改" reach the workbook file.
+    // A new 职位 typed into the notes table stays while QQ, clicked into to reply, hands its
+    // name over on every pass; "保存修改" then writes it and leaves the other cells' kinds.
     std::vector<int> rows;
-    ASSERT_TRUE(waitUntil([&] { return (rows = tableRowMiddles(run.mainWindow())).size() >= 5; }))
+    ASSERT_TRUE(waitUntil([&] { return (rows = tableRowMiddles(run.mainWindow())).size() >= 7; }))
         << rows.size() << " rows";
     const RECT client = clientOnScreen(run.mainWindow());
-    const POINT positionValue{client.right - 40, client.top + rows[3]}; // 职位's value
+    const POINT positionValue{client.right - 40, client.top + rows[1]}; // 职位's value
+    ASSERT_TRUE(clickIntoSidebar(run, positionValue)) << run.printed();
     click(positionValue);
-    // While QQ was in front every pass refilled the table; a pass that still saw it there
-    // would wipe what is typed now. Type once the sidebar is in front and the passes that
-    // print 张三 have stopped.
-    ASSERT_TRUE(waitUntil([&] { return GetForegroundWindow() == hwnd(run.mainWindow()); }));
-    ASSERT_TRUE(run.waitForQuiet(700ms)) << run.printed();
-    click(positionValue);
+    // A click on the current cell opens its editor once the double-click time is over; keys
+    // typed before would start an editor of their own that this one replaces.
+    std::this_thread::sleep_for(800ms);
     ASSERT_EQ(typeText(U"总监"), "");
-    std::optional<POINT> save;
-    ASSERT_TRUE(waitUntil([&] { return (save = saveButtonCentre(run.mainWindow())).has_value(); }));
-    const std::string before = winetest::readFile(run.workbookPath());
-    click(*save);
-    ASSERT_TRUE(waitUntil([&] { return winetest::readFile(run.workbookPath()) != before; }))
+    click({250, 300}); // into the QQ window
+    const auto namesPrinted = [&] { return countOf(run.printed(), "张三\n"); };
+    const std::size_t before = namesPrinted();
+    ASSERT_TRUE(waitUntil([&] { return namesPrinted() >= before + 3; })) << run.printed();
+
+    // Back in the sidebar (on a label, which starts no edit), then "保存修改".
+    ASSERT_TRUE(clickIntoSidebar(run, {client.left + 10, client.top + rows[0]})) << run.printed();
+    std::optional<LowestButtons> buttons;
+    ASSERT_TRUE(waitUntil([&] { return (buttons = lowestButtons(run.mainWindow())).has_value(); }));
+    const std::string bytesBefore = winetest::readFile(run.workbookPath());
+    click(buttons->save);
+    ASSERT_TRUE(waitUntil([&] { return winetest::readFile(run.workbookPath()) != bytesBefore; }))
         << run.printed();
-    EXPECT_EQ(cellText(run.workbookPath(), 2, 1), "张三");
-    EXPECT_EQ(cellText(run.workbookPath(), 2, 4), "总监");
-    EXPECT_EQ(cellText(run.workbookPath(), 2, 5), "13800000000");
+    const auto book = xlsx::Workbook::open(winetest::readFile(run.workbookPath()));
+    using Kind = xlsx::CellValue::Kind;
+    const struct {
+        int column;
+        Kind kind;
+        const char *shown;
+    } expected[] = {{1, Kind::Text, "张三"},         {2, Kind::Text, "总监"},
+                    {3, Kind::Number, "1383838438"}, {4, Kind::Empty, ""},
+                    {5, Kind::Number, "4.5"},        {6, Kind::DateTime, "1990-05-06 00:00:00"},
+                    {7, Kind::Boolean, "True"}};
+    for (const auto &cell : expected) {
+        const xlsx::CellValue value = book->activeSheet().cell(2, cell.column);
+        EXPECT_EQ(value.kind, cell.kind) << "column " << cell.column;
+        EXPECT_EQ(value.displayText(), cell.shown) << "column " << cell.column;
+    }
 
     FakeChat other("other");
     ASSERT_TRUE(desktop().bringToFront(other.window()));
@@ -312,8 +342,10 @@ std::string ansiBytes(const std::wstring &text)
 // did not come to the front.
 platform::WindowHandle openPhraseWindow(const ProgramRun &run)
 {
-    const RECT main = clientOnScreen(run.mainWindow());
-    click({(main.left + main.right) / 2, main.bottom - 8});
+    std::optional<LowestButtons> buttons;
+    if (!waitUntil([&] { return (buttons = lowestButtons(run.mainWindow())).has_value(); }))
+        return 0;
+    click(buttons->phrases);
     platform::WindowHandle phrases = 0;
     waitUntil([&] { return (phrases = run.topLevelWindow("快捷语句")) != 0; });
     // Shown is not yet in front: a click and keys sent before Wine has activated the new
