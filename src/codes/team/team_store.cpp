@@ -4,6 +4,10 @@
 #include "team_schema.h"
 
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
 
 namespace team {
 
@@ -203,75 +207,39 @@ PgOutcome<TeamContact> TeamStore::contact(qint64 id)
 
 PgOutcome<SaveReport> TeamStore::save(qint64 contactId, const std::vector<LabelEdit> &edits)
 {
-    PgFailure failure;
+    if (labelCache_.isEmpty()) {
+        auto fresh = labels();
+        if (!fresh)
+            return failed<SaveReport>(fresh.failure);
+    }
+    QJsonArray list;
+    for (const LabelEdit &edit : edits)
+        list.append(QJsonObject{{"label", edit.label},
+                                {"from", edit.from},
+                                {"to", edit.to},
+                                {"key", nameKey(edit.to)}});
+    // The edits travel as one JSON parameter, never as SQL text.
+    auto rows =
+        connection_->exec("SELECT r_label, r_saved, r_value, r_by, r_ms FROM "
+                          "customer_notes.save_edits($1, $2, $3::jsonb)",
+                          {QString::number(contactId), labelCache_.value(0),
+                           QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact))});
+    if (!rows)
+        return failed<SaveReport>(rows.failure);
     SaveReport report;
-    const QString id = QString::number(contactId);
-    const QString nameLabel = labelCache_.value(0);
-    {
-        Transaction tx(*connection_);
-        if (!tx.begin(failure))
-            return failed<SaveReport>(failure);
-        // Locking the contact's row makes saves of one contact take turns, so two agents can
-        // never both see the same old value and both write.
-        auto locked = connection_->exec(
-            "SELECT name FROM customer_notes.contacts WHERE id = $1 FOR UPDATE", {id});
-        if (!locked)
-            return failed<SaveReport>(locked.failure);
-        if (locked.value->count() == 0) {
-            failure.message = QStringLiteral("contact %1 no longer exists").arg(contactId);
-            return failed<SaveReport>(failure);
+    for (int i = 0; i < rows.value->count(); ++i) {
+        const QString label = rows.value->text(i, 0);
+        if (rows.value->text(i, 1) == "t") {
+            report.saved << label;
+            continue;
         }
-        const QString currentName = locked.value->text(0, 0);
-        auto stored = connection_->exec(
-            "SELECT label, value, changed_by, (extract(epoch FROM changed_at) * 1000)::bigint"
-            " FROM customer_notes.contact_values"
-            " WHERE contact_id = $1",
-            {id});
-        if (!stored)
-            return failed<SaveReport>(stored.failure);
-        struct Stored {
-            QString value, by, at;
-        };
-        QHash<QString, Stored> current;
-        for (int i = 0; i < stored.value->count(); ++i)
-            current.insert(
-                stored.value->text(i, 0),
-                {stored.value->text(i, 1), stored.value->text(i, 2), stored.value->text(i, 3)});
-        for (const LabelEdit &edit : edits) {
-            const bool isName = !nameLabel.isEmpty() && edit.label == nameLabel;
-            Stored now = current.value(edit.label);
-            if (isName)
-                now.value = currentName; // the contact's name is kept with the contact
-            if (now.value == edit.to) {
-                report.saved << edit.label;
-                continue;
-            }
-            if (now.value != edit.from) {
-                report.conflicts.push_back({edit.label, edit.to, now.value, now.by,
-                                            QDateTime::fromMSecsSinceEpoch(now.at.toLongLong())});
-                continue;
-            }
-            if (!connection_->run(
-                    "INSERT INTO customer_notes.contact_values (contact_id, label, value)"
-                    " VALUES ($1, $2, $3) ON CONFLICT (contact_id, label) DO UPDATE"
-                    " SET value = EXCLUDED.value, changed_by = current_user, changed_at = now()",
-                    {id, edit.label, edit.to}, &failure) ||
-                !connection_->run(
-                    "INSERT INTO customer_notes.history"
-                    " (contact_id, label, old_value, new_value) VALUES ($1, $2, $3, $4)",
-                    {id, edit.label, now.value, edit.to}, &failure))
-                return failed<SaveReport>(failure);
-            if (isName &&
-                !connection_->run(
-                    "UPDATE customer_notes.contacts SET name = $2, name_key = $3 WHERE id = $1",
-                    {id, edit.to, nameKey(edit.to)}, &failure))
-                return failed<SaveReport>(failure);
-            report.saved << edit.label;
-        }
-        if (!connection_->run("SELECT pg_notify($1, $2 || ' ' || current_user)",
-                              {QString::fromLatin1(kChangeChannel), id}, &failure) ||
-            !tx.commit(failure))
-            return failed<SaveReport>(failure);
+        auto edit = std::find_if(edits.begin(), edits.end(),
+                                 [&](const LabelEdit &e) { return e.label == label; });
+        report.conflicts.push_back(
+            {label, edit != edits.end() ? edit->to : QString(), rows.value->text(i, 2),
+             rows.value->text(i, 3),
+             rows.value->isNull(i, 4) ? QDateTime()
+                                      : QDateTime::fromMSecsSinceEpoch(rows.value->number(i, 4))});
     }
     return succeeded(report);
 }
