@@ -1,7 +1,7 @@
 // Times what the program does with the customer workbook: open it (panes frozen), look a
 // name up that is not there, append it and save. Usage: bench_workbook IN OUT
 // Make IN with make_bench_workbook.
-#include "xlsxCaoZuo.h"
+#include "codes/records/xlsxCaoZuo.h"
 
 #include <QElapsedTimer>
 #include <QFile>
