@@ -8,7 +8,7 @@
 // lost_edits counts saves reported written whose value is missing from the history, and
 // history entries whose old value is not the value before them (an overwrite unseen).
 // Usage: bench_team_store [CYCLES_PER_AGENT]  (starts its own server with pg-server.sh)
-#include "team/team_store.h"
+#include "codes/team/team_store.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

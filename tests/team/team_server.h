@@ -1,7 +1,7 @@
 #pragma once
 // The test run's PostgreSQL server (tests/team/pg-server.sh), and settings for its agents.
 
-#include "team/team_settings.h"
+#include "codes/team/team_settings.h"
 
 #include <QString>
 

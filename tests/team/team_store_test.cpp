@@ -1,6 +1,6 @@
 // The team store against a real PostgreSQL 15 server over TLS.
-#include "team/team_schema.h"
-#include "team/team_store.h"
+#include "codes/team/team_schema.h"
+#include "codes/team/team_store.h"
 #include "team_server.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "pg_connection.h"
+#include "codes/team/pg_connection.h"
 
 #include <libpq-fe.h>
 

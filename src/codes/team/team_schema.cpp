@@ -1,4 +1,4 @@
-#include "team_schema.h"
+#include "codes/team/team_schema.h"
 
 namespace team {
 

@@ -3,7 +3,7 @@
 // for the team (owned by the team's group role). The program creates and migrates the
 // tables itself: a version table, and each migration in one transaction.
 
-#include "pg_connection.h"
+#include "codes/team/pg_connection.h"
 
 namespace team {
 

@@ -1,4 +1,4 @@
-#include "team_settings.h"
+#include "codes/team/team_settings.h"
 
 #include <QFile>
 #include <QtGlobal>

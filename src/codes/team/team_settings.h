@@ -11,7 +11,7 @@
 //   CN_TEAM_SSLMODE   libpq's sslmode (default verify-full)
 //   CN_TEAM_CA_FILE   a PEM file of the authorities that vouch for the server
 
-#include "pg_connection.h"
+#include "codes/team/pg_connection.h"
 #include "platform/credential_store.h"
 
 #include <QSettings>

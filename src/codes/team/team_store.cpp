@@ -1,7 +1,7 @@
-#include "team_store.h"
+#include "codes/team/team_store.h"
 
-#include "name_key.h"
-#include "team_schema.h"
+#include "codes/records/contact_name_key.h"
+#include "codes/team/team_schema.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -12,6 +12,12 @@
 namespace team {
 
 namespace {
+
+// The records' one rule for names spelled two ways, kept with each contact for the lookup.
+QString nameKey(const QString &name)
+{
+    return QString::fromStdString(contactNameKey(name.toStdString()));
+}
 
 template <typename T> PgOutcome<T> failed(const PgFailure &failure)
 {

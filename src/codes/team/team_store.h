@@ -3,7 +3,7 @@
 // (exactly first, then by the normalized key), and saves that write only the labels an
 // agent edited and never overwrite a colleague's change unseen.
 
-#include "pg_connection.h"
+#include "codes/team/pg_connection.h"
 
 #include <QDateTime>
 #include <QString>
