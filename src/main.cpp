@@ -1,8 +1,8 @@
-#include "codes/code_ui_main.h"
-#include "codes/console.h"
-#include "codes/data_folder.h"
-#include "codes/single_instance.h"
-#include "codes/style_sheet.h"
+#include "codes/common/console.h"
+#include "codes/shell/code_ui_main.h"
+#include "codes/shell/data_folder.h"
+#include "codes/shell/single_instance.h"
+#include "codes/shell/style_sheet.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 // One running copy per user and data folder, with real locks and local sockets (a lock file
 // on Linux, a named mutex under Wine); copies in one process stand for separate starts.
 
-#include "single_instance.h"
+#include "codes/shell/single_instance.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
