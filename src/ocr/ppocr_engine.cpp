@@ -1,6 +1,6 @@
 #include "ppocr_engine.h"
 
-#include "common/whole_file_qt.h"
+#include "codes/common/whole_file_qt.h"
 #include "onnx_graph.h"
 #include "strip_image.h"
 

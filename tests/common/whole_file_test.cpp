@@ -1,5 +1,5 @@
 // Whole-file reads and atomic replaces on real files in a temporary folder.
-#include "common/whole_file.h"
+#include "codes/common/whole_file.h"
 
 #include <gtest/gtest.h>
 

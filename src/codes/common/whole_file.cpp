@@ -1,4 +1,4 @@
-#include "common/whole_file.h"
+#include "codes/common/whole_file.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,7 +1,7 @@
 #pragma once
 // whole_file.h for Qt code: QString paths, QByteArray contents, QString messages.
 
-#include "common/whole_file.h"
+#include "codes/common/whole_file.h"
 
 #include <QByteArray>
 #include <QFile>
