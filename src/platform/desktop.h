@@ -111,6 +111,7 @@ public:
     virtual Status mouseButton(MouseButton button, bool down) = 0;
 
     // Opens a file with its registered application, never through a command interpreter.
+    // `path` is UTF-8 on Windows; elsewhere the file name's own bytes (the locale's encoding).
     virtual Status openWithRegisteredApplication(const std::string &path) = 0;
 };
 
