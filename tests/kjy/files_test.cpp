@@ -233,6 +233,9 @@ TEST_F(FilesInTempDir, SendModeSettingsLackingAValueLoadNothingForIt)
         {"{\"Enter键\": \"2\", \"Ctrl_Enter键\": 0}", std::nullopt, 0},
         {"not json", std::nullopt, std::nullopt},
         {"[2, 0]", std::nullopt, std::nullopt},
+        // A repeated key: Qt's parser would leak, so the file is refused like any unusable one.
+        {"{\"Enter键\": {\"x\": 1}, \"Enter键\": 2, \"Ctrl_Enter键\": 0}", std::nullopt,
+         std::nullopt},
     };
     const SendModeSettings settings(pathOf("changed.json"));
     for (const auto &c : cases) {

@@ -1,5 +1,6 @@
 #include "codes/phrases/send_mode_settings.h"
 
+#include "codes/common/json_object.h"
 #include "codes/common/whole_file.h"
 
 #include <QFile>
@@ -26,7 +27,7 @@ SendModeStates SendModeSettings::load() const
     QFile file(path_);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonObject object = parseJsonObject(file.readAll()).value_or(QJsonObject());
     return {stateOf(object, enterKey), stateOf(object, ctrlEnterKey)};
 }
 
