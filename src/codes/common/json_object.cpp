@@ -14,17 +14,6 @@ struct Level {
     QSet<QString> keys;
 };
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Reads the string whose opening quote `p` has passed, leaving `p` after its closing quote;
 // escapes come out as the characters they stand for.
 QString readString(const char *&p, const char *end)
@@ -43,10 +32,9 @@ QString readString(const char *&p, const char *end)
             break;
         const char escape = *p++;
         if (escape == 'u') {
-            int unit = 0;
-            for (int i = 0; i < 4 && p < end; ++i, ++p)
-                unit = unit * 16 + std::max(0, hexDigit(*p));
-            text += QChar(ushort(unit));
+            const int digits = int(std::min<ptrdiff_t>(4, end - p));
+            text += QChar(QByteArray(p, digits).toUShort(nullptr, 16));
+            p += digits;
         } else { // \b \f \n \r \t, and \" \\ \/ stand for themselves
             static const char letters[] = "bfnrt", controls[] = "\b\f\n\r\t";
             const char *at = escape ? std::strchr(letters, escape) : nullptr;
