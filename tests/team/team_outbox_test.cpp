@@ -25,7 +25,8 @@ TEST(TeamOutbox, KeepsEditsAcrossARestartFoldingEachLabelToItsFirstStartAndLastV
     {
         TeamOutbox outbox(path);
         EXPECT_TRUE(outbox.load().isEmpty());
-        EXPECT_TRUE(outbox.add("张三", 7, {{"职位", "经理", "主任"}, {"电话", "", "110"}}).isEmpty());
+        EXPECT_TRUE(
+            outbox.add("张三", 7, {{"职位", "经理", "主任"}, {"电话", "", "110"}}).isEmpty());
         EXPECT_TRUE(outbox.add("张 三", 7, {{"职位", "主任", "总监"}}).isEmpty());
     }
     TeamOutbox again(path);
@@ -81,7 +82,8 @@ TEST(TeamCache, FindsByNameOrKeyKeepsTheNewestAndSurvivesARestart)
         cache.load();
         cache.setLabels({"微信", "职位"});
         for (int i = 0; i < 2100; ++i)
-            cache.remember({i + 1, QStringLiteral("客户%1").arg(i), {QStringLiteral("客户%1").arg(i), "x"}});
+            cache.remember(
+                {i + 1, QStringLiteral("客户%1").arg(i), {QStringLiteral("客户%1").arg(i), "x"}});
         cache.remember({5000, "Ａｍｙ 王", {"Ａｍｙ 王", "经理"}});
         cache.flush();
     }

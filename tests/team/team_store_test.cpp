@@ -1,10 +1,12 @@
 // The team store against a real PostgreSQL 15 server over TLS.
 #include "codes/team/team_listener.h"
+#include "codes/team/team_messages.h"
 #include "codes/team/team_schema.h"
 #include "codes/team/team_store.h"
 #include "team_server.h"
 
 #include <condition_variable>
+#include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
@@ -194,19 +196,35 @@ TEST(TeamStore, EditingTheNameRenamesTheContact)
     EXPECT_FALSE(a->find(before).value->has_value());
 }
 
-TEST(TeamStore, WrongPasswordAndWrongAuthorityAreRefusedWithTheirReason)
+TEST(TeamStore, RefusedConnectionsSayWhyInTheAgentsWords)
 {
-    team::TeamSettings wrongPassword = agent("a");
-    wrongPassword.password = "not-it";
-    PgFailure failure;
-    EXPECT_FALSE(TeamStore::open(wrongPassword.connectionParameters(), &failure));
-    EXPECT_TRUE(failure.message.contains("password authentication failed"))
-        << failure.message.toStdString();
-
-    team::TeamSettings wrongAuthority = agent("a");
-    wrongAuthority.caFile = QString::fromUtf8(qgetenv("CN_TEST_DATA")) + "/../../ocr/none.pem";
-    EXPECT_FALSE(TeamStore::open(wrongAuthority.connectionParameters(), &failure));
-    EXPECT_FALSE(failure.message.isEmpty());
+    struct Case {
+        const char *what;
+        std::function<void(team::TeamSettings &)> spoil;
+        const char *told;
+    };
+    const Case cases[] = {
+        {"wrong password", [](team::TeamSettings &s) { s.password = "not-it"; },
+         "登录名或密码不对"},
+        {"unknown role", [](team::TeamSettings &s) { s.user = "nobody_here"; }, "登录名或密码不对"},
+        {"missing authority file", [](team::TeamSettings &s) { s.caFile = "/nonexistent/ca.pem"; },
+         "找不到用来验证团队服务器证书"},
+        {"another authority",
+         [](team::TeamSettings &s) { s.caFile = "/etc/ssl/certs/ca-certificates.crt"; },
+         "证书无法验证"},
+        {"wrong database", [](team::TeamSettings &s) { s.database = "no_such_db"; },
+         "没有这个数据库"},
+    };
+    for (const Case &c : cases) {
+        team::TeamSettings settings = agent("a");
+        c.spoil(settings);
+        PgFailure failure;
+        EXPECT_FALSE(TeamStore::open(settings.connectionParameters(), &failure)) << c.what;
+        const QString told = describeFailure(failure);
+        EXPECT_TRUE(told.contains(QString::fromUtf8(c.told)))
+            << c.what << ": " << told.toStdString();
+        EXPECT_TRUE(told.contains(failure.message)) << c.what; // libpq's words follow once
+    }
 }
 
 TEST(TeamListener, HearsAColleaguesSaveAndTheServerGoingAndComingBack)

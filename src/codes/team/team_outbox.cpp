@@ -82,10 +82,12 @@ QString TeamOutbox::write(const std::vector<QueuedEdit> &entries) const
     QJsonArray list;
     for (const QueuedEdit &e : entries)
         list.append(toJson(e));
-    return writeWholeFile(path_, QJsonDocument(QJsonObject{{"version", 1}, {"entries", list}}).toJson());
+    return writeWholeFile(path_,
+                          QJsonDocument(QJsonObject{{"version", 1}, {"entries", list}}).toJson());
 }
 
-QString TeamOutbox::add(const QString &contact, qint64 contactId, const std::vector<LabelEdit> &edits)
+QString TeamOutbox::add(const QString &contact, qint64 contactId,
+                        const std::vector<LabelEdit> &edits)
 {
     std::vector<QueuedEdit> next = entries_;
     for (const LabelEdit &edit : edits) {

@@ -12,7 +12,7 @@
 namespace team {
 
 struct QueuedEdit {
-    QString contact; // the contact's name as shown
+    QString contact;      // the contact's name as shown
     qint64 contactId = 0; // 0 when the contact was new and never reached the server
     LabelEdit edit;
 };
