@@ -1,6 +1,6 @@
 #include "codes/team/team_outbox.h"
 
-#include "codes/common/whole_file.h"
+#include "codes/common/whole_file_qt.h"
 #include "codes/records/contact_name_key.h"
 
 #include <QDateTime>
@@ -20,22 +20,26 @@ constexpr qint64 kLargestFile = 64 * 1024 * 1024;
 // The file's JSON, or nullopt with the file moved aside when it cannot be read as such.
 std::optional<QJsonObject> readJson(const QString &path, QString *movedAside)
 {
-    QFile file(path);
-    if (!file.exists())
+    const wholefile::QtContents contents = wholefile::readFile(path, kLargestFile);
+    if (contents.outcome.missing)
         return QJsonObject();
-    QByteArray bytes;
-    if (file.size() <= kLargestFile && file.open(QIODevice::ReadOnly))
-        bytes = file.readAll();
     QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    if (error.error == QJsonParseError::NoError && doc.isObject())
+    const QJsonDocument doc = QJsonDocument::fromJson(contents.bytes, &error);
+    if (contents.outcome && error.error == QJsonParseError::NoError && doc.isObject())
         return doc.object();
-    file.close();
     const QString aside =
         path + ".damaged-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss");
     if (movedAside)
         *movedAside = QFile::rename(path, aside) ? aside : QString();
     return std::nullopt;
+}
+
+// Empty on success, else why the file could not be written.
+QString writeJson(const QString &path, wholefile::Sync sync, const QByteArray &bytes)
+{
+    const wholefile::Outcome written =
+        wholefile::replaceFile(path, bytes, sync, wholefile::MissingFolder::Create);
+    return written ? QString() : wholefile::messageOf(written);
 }
 
 QJsonObject toJson(const QueuedEdit &e)
@@ -82,8 +86,8 @@ QString TeamOutbox::write(const std::vector<QueuedEdit> &entries) const
     QJsonArray list;
     for (const QueuedEdit &e : entries)
         list.append(toJson(e));
-    return writeWholeFile(path_,
-                          QJsonDocument(QJsonObject{{"version", 1}, {"entries", list}}).toJson());
+    return writeJson(path_, wholefile::Sync::ToDisk,
+                     QJsonDocument(QJsonObject{{"version", 1}, {"entries", list}}).toJson());
 }
 
 QString TeamOutbox::add(const QString &contact, qint64 contactId,
@@ -150,7 +154,10 @@ void TeamCache::flush()
                                     {"name", c.name},
                                     {"values", QJsonArray::fromStringList(c.values)}});
     const QJsonObject root{{"labels", QJsonArray::fromStringList(labels_)}, {"contacts", contacts}};
-    dirty_ = !writeWholeFile(path_, QJsonDocument(root).toJson(QJsonDocument::Compact)).isEmpty();
+    // A cache is rebuilt from the server: it need not wait for the disk.
+    dirty_ =
+        !writeJson(path_, wholefile::Sync::None, QJsonDocument(root).toJson(QJsonDocument::Compact))
+             .isEmpty();
 }
 
 void TeamCache::setLabels(const QStringList &labels)
