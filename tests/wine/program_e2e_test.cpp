@@ -19,6 +19,7 @@ using namespace std::chrono_literals;
 using winetest::desktop;
 using winetest::FakeChat;
 using winetest::hwnd;
+using winetest::input;
 using winetest::narrow;
 using winetest::waitUntil;
 using winetest::widen;
@@ -133,11 +134,11 @@ RECT clientOnScreen(platform::WindowHandle window)
 
 void click(POINT at)
 {
-    ASSERT_TRUE(desktop().moveCursor(at.x, at.y));
+    ASSERT_TRUE(input().moveCursor(at.x, at.y));
     std::this_thread::sleep_for(50ms);
-    ASSERT_TRUE(desktop().mouseButton(platform::MouseButton::Left, true));
+    ASSERT_TRUE(input().mouseButton(platform::MouseButton::Left, true));
     std::this_thread::sleep_for(20ms);
-    ASSERT_TRUE(desktop().mouseButton(platform::MouseButton::Left, false));
+    ASSERT_TRUE(input().mouseButton(platform::MouseButton::Left, false));
 }
 
 // The middle of the "保存修改" button: the longest run of its blue (#1a73e8) down the middle
@@ -196,7 +197,7 @@ std::vector<int> tableRowMiddles(platform::WindowHandle main)
 std::string typeText(const std::u32string &text)
 {
     for (char32_t c : text)
-        if (!desktop().typeCharacter(c))
+        if (!input().typeCharacter(c))
             return "typing failed";
     return {};
 }
@@ -425,8 +426,8 @@ TEST(ProgramUnderWine, PhrasesAreWrittenInTheSystemCodePageUnlessTheyLeaveIt)
         SCOPED_TRACE(narrow(std::wstring(c.typed.begin(), c.typed.end())));
         click(firstPhraseRow(docked.phrases, 80));
         ASSERT_EQ(typeText(c.typed), "");
-        ASSERT_TRUE(desktop().keyDown(platform::vk::Enter));
-        ASSERT_TRUE(desktop().keyUp(platform::vk::Enter));
+        ASSERT_TRUE(input().keyDown(platform::vk::Enter));
+        ASSERT_TRUE(input().keyUp(platform::vk::Enter));
         EXPECT_TRUE(waitUntil([&] { return winetest::readFile(run.phrasePath()) == c.fileBytes; }))
             << "file holds " << winetest::readFile(run.phrasePath()) << "\n"
             << run.printed();

@@ -18,6 +18,11 @@ inline platform::Desktop &desktop()
     return platform::systemDesktop();
 }
 
+inline platform::InputExecutor &input()
+{
+    return platform::systemDesktop().input();
+}
+
 inline HWND hwnd(platform::WindowHandle window)
 {
     return reinterpret_cast<HWND>(window);
