@@ -3,6 +3,7 @@
 // window up, owns the customer workbook and the notes table's record view, and wires the
 // buttons, the table and the foreground watcher's signals.
 
+#include "docking.h"
 #include "foreground_watcher.h"
 #include "ocr/ocr_engine.h"
 #include "platform/desktop.h"
@@ -107,6 +108,9 @@ private:
     std::shared_ptr<ocr::Engine> injectedEngine;
     // The window whose close events end the program; only ever compared, never followed.
     const QObject *filteredWindow = nullptr;
+    // The chat window's screen at the last docking, and where the phrase window goes.
+    docking::ChatScreen chatScreen;
+    docking::Side phraseSide = docking::Side::Right;
     // Keeps the last capture and the title-name flag from pass to pass.
     WatcherThread watcher;
 };

@@ -2,6 +2,7 @@
 
 #include "capture_file.h"
 #include "console.h"
+#include "docking.h"
 #include "ocr/name_cleanup.h"
 #include "qjbl.h"
 
@@ -112,7 +113,10 @@ void ForegroundWatcher::pass()
     if (!rect)
         throw std::runtime_error("the chat window closed during the pass");
     showOwnWindows(own, true);
-    const platform::Rect &adjust = profile->adjustment;
+    // The profile's pixels are sizes at 100% display scaling; the chat window lays itself
+    // out at its own scale.
+    const int dpi = desktop_.windowDpi(front);
+    const platform::Rect adjust = docking::scaled(profile->adjustment, dpi);
     if (!unlessCancelled([&] {
             outputs_.move(rect->x + adjust.x, rect->y + adjust.y, rect->width + adjust.width,
                           rect->height + adjust.height);
@@ -120,7 +124,7 @@ void ForegroundWatcher::pass()
         return;
 
     if (profile->nameSource == chat::NameSource::Ocr)
-        readNameByOcr(front, *profile);
+        readNameByOcr(front, docking::scaled(profile->nameRegion, dpi));
     else
         readNameFromTitle(title);
 }
@@ -158,9 +162,9 @@ void ForegroundWatcher::showOrHide(platform::WindowHandle window, bool show)
 }
 
 void ForegroundWatcher::readNameByOcr(platform::WindowHandle chatWindow,
-                                      const chat::Profile &profile)
+                                      const platform::Rect &nameRegion)
 {
-    const QByteArray capture = writeCapture(chatWindow, profile.nameRegion);
+    const QByteArray capture = writeCapture(chatWindow, nameRegion);
     if (capture == lastCapture_ && !titleNameFlag_)
         return;
     recognize(capture);
