@@ -1,7 +1,9 @@
 #pragma once
 // The one seam between the program and the window system. Everything the program asks of
-// other windows, the clipboard, the keyboard and the mouse goes through `Desktop`, so the
-// logic above it runs on the fake desktop in tests and on the real back ends for real.
+// other windows goes through `Desktop`, and what it does with the clipboard, the keyboard
+// and the mouse through the desktop's `InputExecutor`, so the logic above it runs on the
+// fake desktop in tests and on the real back ends for real. The watcher only looks at
+// windows; only sending a phrase types.
 // Plain C++ types cross it: UTF-8 text, integer handles (0 is none), rectangles, pixels.
 
 #include <cstdint>
@@ -64,6 +66,31 @@ constexpr int Alt = 18;
 constexpr int V = 86;
 } // namespace vk
 
+// Synthesized input and the clipboard: what sending a phrase does to the chat window.
+class InputExecutor {
+public:
+    virtual ~InputExecutor() = default;
+
+    // Clipboard. Each call opens and closes the clipboard itself, also when it fails, so
+    // the clipboard is never left open for other programs.
+    virtual Status setClipboardText(const std::string &utf8) = 0;
+    // The clipboard's text as the ANSI code page's bytes, decoded (GBK on code page 936).
+    virtual std::optional<std::string> clipboardText() = 0;
+
+    // Keyboard, by Windows virtual-key code.
+    virtual Status keyDown(int virtualKey) = 0;
+    virtual Status keyUp(int virtualKey) = 0;
+    // Types one character (Unicode input), down and up.
+    virtual Status typeCharacter(char32_t character) = 0;
+    // True while the user holds Shift, Ctrl, Alt or the system key.
+    virtual bool modifiersHeld() = 0;
+
+    // Mouse.
+    virtual Point cursorPosition() = 0;
+    virtual Status moveCursor(int x, int y) = 0;
+    virtual Status mouseButton(MouseButton button, bool down) = 0;
+};
+
 class Desktop {
 public:
     virtual ~Desktop() = default;
@@ -72,8 +99,6 @@ public:
     virtual WindowHandle foregroundWindow() = 0;
     virtual bool windowExists(WindowHandle window) = 0;
     virtual std::string windowTitle(WindowHandle window) = 0;
-    // The class name (on X11 the class part of WM_CLASS).
-    virtual std::string windowClass(WindowHandle window) = 0;
     // Every class name the window carries: one on Windows, WM_CLASS's instance and class on X11.
     virtual std::vector<std::string> windowClassNames(WindowHandle window) = 0;
     // The outer rectangle, frame included (GetWindowRect); nullopt when the window is gone.
@@ -99,27 +124,11 @@ public:
     virtual std::optional<PixelBuffer> captureClientRegion(WindowHandle window,
                                                            const Rect &region) = 0;
 
-    // Clipboard. Each call opens and closes the clipboard itself, also when it fails, so
-    // the clipboard is never left open for other programs.
-    virtual Status setClipboardText(const std::string &utf8) = 0;
-    // The clipboard's text as the ANSI code page's bytes, decoded (GBK on code page 936).
-    virtual std::optional<std::string> clipboardText() = 0;
-
-    // Keyboard, by Windows virtual-key code.
-    virtual Status keyDown(int virtualKey) = 0;
-    virtual Status keyUp(int virtualKey) = 0;
-    // Types one character (Unicode input), down and up.
-    virtual Status typeCharacter(char32_t character) = 0;
-    // True while the user holds Shift, Ctrl, Alt or the system key.
-    virtual bool modifiersHeld() = 0;
-
-    // Mouse.
-    virtual Point cursorPosition() = 0;
-    virtual Status moveCursor(int x, int y) = 0;
-    virtual Status mouseButton(MouseButton button, bool down) = 0;
-
     // Opens a file with its registered application, never through a command interpreter.
     virtual Status openWithRegisteredApplication(const std::string &path) = 0;
+
+    // The keyboard, mouse and clipboard of this desktop; lives as long as the desktop.
+    virtual InputExecutor &input() = 0;
 };
 
 // Of `monitors`, the index of the one that holds most of `window`, or, when none overlaps
