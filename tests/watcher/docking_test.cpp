@@ -147,9 +147,9 @@ TEST_F(DockingTest, ConstantsGrowWithTheChatWindowsScale)
     }
 }
 
-// The sidebar stays on the chat window's monitor: against the chat window's right
-// edge where it fits, else against its left edge, else inside the monitor's right edge; and
-// never above or below the work area.
+// The sidebar stays on the chat window's monitor: against the chat window's right edge where
+// it fits, else against its left edge, else inside the monitor's right edge; and never above
+// or below the work area.
 TEST_F(DockingTest, SidebarStaysOnTheChatWindowsMonitor)
 {
     using Monitors = std::vector<platform::FakeMonitor>;
@@ -157,86 +157,111 @@ TEST_F(DockingTest, SidebarStaysOnTheChatWindowsMonitor)
     const Monitors rightOfPrimary{{{0, 0, 1920, 1080}, {}}, {{1920, 0, 1920, 1080}, {}}};
     const Monitors leftOfPrimary{{{-1920, 0, 1920, 1080}, {}}, {{0, 0, 1920, 1080}, {}}};
     const Monitors taskbarOnTheRight{{{0, 0, 1920, 1080}, {0, 0, 1860, 1080}}};
+    // The sidebar's frame starts at `x` (right of the chat window) or ends there (left of it,
+    // or against the monitor's right edge).
+    enum Edge { StartsAt, EndsAt };
+    using docking::Side;
     struct Case {
         const char *what;
         Monitors monitors;
         Rect chat;
-        QPoint frame;
-        int clientHeight;
-        docking::Side side;
+        Edge edge;
+        int x, y, clientHeight;
+        Side side;
     } const cases[] = {
-        {"fits", single, {100, 50, 800, 600}, {900, 50}, 570, docking::Side::Right},
-        {"near the right edge", single, {1300, 50, 500, 600}, {1068, 50}, 570, docking::Side::Left},
+        {"fits", single, {100, 50, 800, 600}, StartsAt, 900, 50, 570, Side::Right},
+        {"near the right edge", single, {1300, 50, 500, 600}, EndsAt, 1300, 50, 570, Side::Left},
         {"maximized (frame beyond the work area)",
          single,
          {-8, -8, 1936, 1056},
-         {1688, 0},
+         EndsAt,
+         1920,
+         0,
          1026,
-         docking::Side::Left},
+         Side::Left},
         {"maximized over the work area",
          single,
          {0, 0, 1920, 1040},
-         {1688, 0},
+         EndsAt,
+         1920,
+         0,
          1010,
-         docking::Side::Left},
+         Side::Left},
         {"would reach onto the monitor to the right",
          rightOfPrimary,
          {1000, 50, 800, 600},
-         {768, 50},
+         EndsAt,
+         1000,
+         50,
          570,
-         docking::Side::Left},
+         Side::Left},
         {"right monitor, room to the right",
          rightOfPrimary,
          {2000, 50, 800, 600},
-         {2800, 50},
+         StartsAt,
+         2800,
+         50,
          570,
-         docking::Side::Right},
+         Side::Right},
         {"right monitor, maximized",
          rightOfPrimary,
          {1912, -8, 1936, 1096},
-         {3608, 0},
+         EndsAt,
+         3840,
+         0,
          1066,
-         docking::Side::Left},
+         Side::Left},
         {"left monitor, near its right edge",
          leftOfPrimary,
          {-1000, 50, 800, 600},
-         {-1232, 50},
+         EndsAt,
+         -1000,
+         50,
          570,
-         docking::Side::Left},
+         Side::Left},
         {"left monitor, maximized",
          leftOfPrimary,
          {-1928, -8, 1936, 1096},
-         {-232, 0},
+         EndsAt,
+         0,
+         0,
          1066,
-         docking::Side::Left},
+         Side::Left},
         {"taskbar on the right, room",
          taskbarOnTheRight,
          {800, 50, 800, 600},
-         {1600, 50},
+         StartsAt,
+         1600,
+         50,
          570,
-         docking::Side::Right},
+         Side::Right},
         {"taskbar on the right, no room",
          taskbarOnTheRight,
          {900, 50, 800, 600},
-         {668, 50},
+         EndsAt,
+         900,
+         50,
          570,
-         docking::Side::Left},
+         Side::Left},
     };
-    // The offscreen platform frames the 228 pixels wide client area with 2-pixel borders.
-    ASSERT_EQ(main.frameGeometry().width(), 232);
+    const int frameWidth = main.frameGeometry().width();
+    const int frameExtra = main.frameGeometry().height() - main.height();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         desktop.setMonitors(c.monitors);
         const auto chat = desktop.addWindow("微信", "WeChatMainWndForPC", c.chat);
         main.move(0, 0);
-        const docking::Side side = docking::dock(main, desktop, platform::kNoWindow, c.chat,
-                                                 {96, desktop.monitorWorkArea(chat)});
-        EXPECT_EQ(main.pos(), c.frame);
-        EXPECT_EQ(main.height(), c.clientHeight);
+        const Side side = docking::dock(main, desktop, platform::kNoWindow, c.chat,
+                                        {96, desktop.monitorWorkArea(chat)});
+        EXPECT_EQ(main.pos(), QPoint(c.edge == StartsAt ? c.x : c.x - frameWidth, c.y));
+        // Cut short only where the frame would reach below the work area.
+        const int workBottom = c.monitors[0].workArea.height ? c.monitors[0].workArea.height : 1080;
+        EXPECT_EQ(main.height(), std::min(c.clientHeight, workBottom - c.y - frameExtra));
         EXPECT_EQ(side, c.side);
         const auto work = *desktop.monitorWorkArea(chat);
         EXPECT_GE(main.x(), work.x);
-        EXPECT_LE(main.x() + main.frameGeometry().width(), work.x + work.width);
+        EXPECT_LE(main.x() + frameWidth, work.x + work.width);
+        EXPECT_LE(main.y() + main.height() + frameExtra, work.y + work.height);
     }
 }
 
@@ -246,9 +271,10 @@ TEST_F(DockingTest, PhraseWindowFollowsTheSidebarToTheLeft)
     const auto handle = openPhraseWindow(2);
     const auto chat = desktop.addWindow("微信", "WeChatMainWndForPC", {1300, 50, 500, 600});
     docking::dock(main, desktop, handle, {1300, 50, 500, 600}, {96, desktop.monitorWorkArea(chat)});
-    // The sidebar at 1068; the phrase window (299 wide) overlaps it by 5 on its left.
-    EXPECT_EQ(placements(),
-              std::vector<std::string>{"place " + std::to_string(handle) + " 774,50 299x608"});
+    // The sidebar ends at 1300; the phrase window (299 wide) overlaps it by 5 on its left.
+    const int x = 1300 - main.frameGeometry().width() + 5 - 299;
+    EXPECT_EQ(placements(), std::vector<std::string>{"place " + std::to_string(handle) + ' ' +
+                                                     std::to_string(x) + ",50 299x608"});
 }
 
 } // namespace
