@@ -6,6 +6,7 @@
 #include "phrase_file.h"
 #include "phrase_sender.h"
 #include "send_mode_settings.h"
+#include "status_line.h"
 #include "user_notice.h"
 
 #include <QObject>
@@ -60,6 +61,8 @@ public slots:
 
 private:
     void placeBesideMainWindow();
+    // Replaces the phrase file with the table as it stands, once the table has been filled.
+    void writePhraseFile();
     void loadSendMode();
     void addSendButton(int row);
     int rowOfSendButton(const QObject *button) const;
@@ -69,4 +72,5 @@ private:
     SendModeSettings sendMode_;
     PhraseSender sender_;
     UserNotice notice_;
+    StatusLine fileStatus_;
 };
