@@ -43,12 +43,18 @@ std::optional<QJsonObject> parseObject(const QByteArray &body, QString *error)
 Baiduorc::Baiduorc(const QString &AK, const QString &SK, const QString &host, HttpsOptions https)
     : AK(AK), SK(SK), host(host.trimmed()), https(std::move(https))
 {
-    try {
-        fetchToken();
-    } catch (const ocr::RequestFailed &failure) {
-        tokenProblem = QStringLiteral("the token request failed");
-        printLine(redacted(QString::fromStdString(failure.what())));
-    }
+}
+
+void Baiduorc::fetchTokenOnce()
+{
+    std::call_once(tokenRequested, [this] {
+        try {
+            fetchToken();
+        } catch (const ocr::RequestFailed &failure) {
+            tokenProblem = QStringLiteral("the token request failed");
+            printLine(redacted(QString::fromStdString(failure.what())));
+        }
+    });
 }
 
 void Baiduorc::fetchToken()
@@ -57,6 +63,11 @@ void Baiduorc::fetchToken()
                                 "grant_type=client_credentials&client_id=" + encoded(AK) +
                                     "&client_secret=" + encoded(SK));
     const HttpsAnswer answer = https.get(url);
+    if (answer.tooLarge) {
+        tokenProblem = QStringLiteral("the token answer was too large");
+        printLine(QString("%1%2: %3").arg(host, kTokenPath, tokenProblem));
+        return;
+    }
     if (answer.status >= 400) {
         tokenProblem = QString("the token request was refused with HTTP %1").arg(answer.status);
         return;
@@ -77,6 +88,7 @@ std::optional<QJsonObject> Baiduorc::get_text(const QByteArray &image)
 {
     const QByteArray form =
         "image=" + QUrl::toPercentEncoding(QString::fromLatin1(image.toBase64()));
+    fetchTokenOnce();
     if (!access_token)
         throw ocr::RequestFailed(("no access token: " + tokenProblem).toStdString());
     const QUrl url = serviceUrl(host, kRecognitionPath, "access_token=" + encoded(*access_token));
@@ -88,6 +100,11 @@ std::optional<QJsonObject> Baiduorc::get_text(const QByteArray &image)
     }
     if (answer.status >= 400)
         return std::nullopt;
+    if (answer.tooLarge) {
+        printLine(QString("百度识图错误 the answer passed %1 bytes and was dropped")
+                      .arg(https.settings().maxBody));
+        return std::nullopt;
+    }
     QString error;
     std::optional<QJsonObject> result = parseObject(answer.body, &error);
     if (!result)
@@ -97,11 +114,14 @@ std::optional<QJsonObject> Baiduorc::get_text(const QByteArray &image)
 
 // Query strings are already gone from network errors; this also catches a secret that
 // turns up anywhere else in a text about to be printed or thrown.
-QString Baiduorc::redacted(QString text) const
+QString Baiduorc::redacted(const QString &text) const
 {
-    text = withoutQueries(text);
-    for (const QString &secret : {AK, SK, access_token.value_or(QString())})
-        if (!secret.isEmpty())
-            text.replace(secret, QStringLiteral("***"));
-    return text;
+    QString cleaned = withoutQueries(text);
+    for (const QString &secret : {AK, SK, access_token.value_or(QString())}) {
+        if (secret.isEmpty())
+            continue;
+        cleaned.replace(secret, QStringLiteral("***"));
+        cleaned.replace(encoded(secret), QStringLiteral("***"), Qt::CaseInsensitive);
+    }
+    return cleaned;
 }

@@ -1,14 +1,22 @@
 #include "contact_sheet.h"
 
+#include "contact_name_key.h"
+
 int ContactSheet::findRow(const QString &name) const
 {
-    const std::string key = name.toStdString();
+    const std::string exact = name.toStdString();
+    const std::string key = contactNameKey(exact);
+    int sameKey = 0;
     for (int r = 2; r <= sheet.maxRow(); ++r) {
         const xlsx::CellValue first = sheet.cell(r, 1);
-        if (first.isText() && first.text == key)
+        if (!first.isText())
+            continue;
+        if (first.text == exact)
             return r;
+        if (!sameKey && hasContactNameKey(first.text, key))
+            sameKey = r;
     }
-    return 0;
+    return sameKey;
 }
 
 int ContactSheet::appendContact(const QString &name)

@@ -14,8 +14,10 @@ class ContactSheet {
 public:
     explicit ContactSheet(xlsx::Worksheet &sheet) : sheet(sheet) {}
 
-    // The first row from 2 down whose column A holds the text `name`; 0 when none does.
-    // A cell that is not text (a number, say) never equals a name.
+    // The first row from 2 down whose column A holds the text `name`; when none does, the
+    // first whose text has the same contactNameKey (the same name spelled with other
+    // spaces, widths or dots); 0 when neither exists. A cell that is not text (a number,
+    // say) never matches a name.
     int findRow(const QString &name) const;
     // Appends a row holding only `name` in column A; returns its row number.
     int appendContact(const QString &name);

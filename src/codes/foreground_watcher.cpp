@@ -190,14 +190,16 @@ void ForegroundWatcher::recognize(const QByteArray &capture)
         const std::optional<QJsonObject> result = engine_->get_text(capture);
         if (cancelled_)
             return;
-        printLine(describe(result));
+        // The answer is the server's text: it may echo the request, token and all.
+        printLine(engine_->redacted(describe(result)));
         // Only an answered request counts: one that never reached the recognizer is repeated.
         lastCapture_ = capture;
         const QString name = firstLine(result);
         if (!name.isEmpty())
             unlessCancelled([&] { outputs_.name(ocr::cleanName(name)); });
     } catch (const std::exception &error) {
-        printLine(QString::fromUtf8(error.what()) + QLatin1Char(' ') + kRecognitionFailedTag);
+        printLine(engine_->redacted(QString::fromUtf8(error.what())) + QLatin1Char(' ') +
+                  kRecognitionFailedTag);
     }
     titleNameFlag_ = false;
 }

@@ -57,6 +57,12 @@ public:
             return *result;
         return std::nullopt;
     }
+    // Stands for a key or token the recognizer holds.
+    QString secret = QStringLiteral("Tok3nS3cret");
+    QString redacted(const QString &text) const override
+    {
+        return QString(text).replace(secret, QStringLiteral("***"));
+    }
 };
 
 PixelBuffer filled(int width, int height, std::uint32_t colour)
@@ -334,6 +340,22 @@ TEST_F(WatcherTest, RequestThatNeverReachedTheRecognizerIsRepeated)
     EXPECT_EQ(printed[0], QStringLiteral("no access token 识图直接报错了"));
     EXPECT_EQ(printed[1], QStringLiteral("network is unreachable 识图直接报错了"));
     EXPECT_EQ(desktop.eventLines({FakeCall::Capture})[0], line("capture", chat) + " 374,37 272x25");
+}
+
+// A server may echo the request (token and all) in an answer or in an error.
+TEST_F(WatcherTest, PrintedAnswersAndFailuresPassThroughTheRecognizersRedaction)
+{
+    const WindowHandle chat = addChat("微信", "WeChatMainWndForPC");
+    desktop.setForeground(chat);
+    QJsonObject echo = linesResult({QStringLiteral("张三")});
+    echo.insert(QStringLiteral("echo"), "/ocr/v1/general_basic?access_token=" + engine->secret);
+    engine->answers = {NotReached{"refused token " + engine->secret.toStdString()}, echo};
+    passes(2);
+    ASSERT_EQ(printed.size(), 2u);
+    for (const QString &text : printed)
+        EXPECT_FALSE(text.contains(engine->secret)) << text.toStdString();
+    EXPECT_EQ(printed[0], QStringLiteral("refused token *** 识图直接报错了"));
+    EXPECT_TRUE(printed[1].contains(QStringLiteral("张三"))) << printed[1].toStdString();
 }
 
 TEST_F(WatcherTest, TitleNameMakesTheNextUnchangedStripRecognizedAgain)
