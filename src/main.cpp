@@ -1,5 +1,5 @@
-#include "codes/code_ui_main.h"
-#include "codes/style_sheet.h"
+#include "codes/shell/code_ui_main.h"
+#include "codes/shell/style_sheet.h"
 
 #include <QApplication>
 #include <QMainWindow>

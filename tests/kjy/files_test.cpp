@@ -1,9 +1,9 @@
 // The phrase file's bytes (code page or UTF-8 with BOM, line ends) and the send-mode
 // settings file, and replacing a file whole, on real files in a temporary folder.
+#include "codes/common/whole_file.h"
+#include "codes/phrases/phrase_file.h"
+#include "codes/phrases/send_mode_settings.h"
 #include "file_bytes.h"
-#include "phrase_file.h"
-#include "send_mode_settings.h"
-#include "whole_file.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // A phrase window opened the way the program opens it, beside a main window, in a private
 // working directory (so "datas/..." are real files of this test), on a fake desktop.
 
-#include "code_ui_kjy.h"
+#include "codes/phrases/code_ui_kjy.h"
 #include "file_bytes.h"
 #include "platform/fake/fake_desktop.h"
 #include "ui_kjy.h"

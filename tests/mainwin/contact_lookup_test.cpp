@@ -1,8 +1,8 @@
 // Looking a contact up by the name a chat header shows: the exact name first, else the same
 // name spelled with other spaces, widths, dots or hyphens.
 
-#include "contact_name_key.h"
-#include "contact_sheet.h"
+#include "codes/records/contact_name_key.h"
+#include "codes/records/contact_sheet.h"
 #include "xlsx/sheet.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 
 #include "main_window_fixture.h"
 
-#include "console.h"
-#include "style_sheet.h"
+#include "codes/common/console.h"
+#include "codes/shell/style_sheet.h"
 
 #include <QAction>
 #include <QApplication>

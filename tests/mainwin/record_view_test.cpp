@@ -3,7 +3,7 @@
 
 #include "main_window_fixture.h"
 
-#include "xlsxCaoZuo.h"
+#include "codes/records/xlsxCaoZuo.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 // The cloud client against a real HTTPS server on 127.0.0.1 (tests/ocr/fake_ocr_server.py)
 // with a certificate made for the test and trusted through the client's options.
 
-#include "baiduOrz.h"
-#include "console.h"
+#include "codes/cloud/baiduOrz.h"
+#include "codes/cloud/recognition.h"
+#include "codes/common/console.h"
 #include "memory_credential_store.h"
-#include "recognition.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -308,7 +308,7 @@ TEST_F(BaiduClientTest, TheEnvironmentChoosesTheCloudAndTrustsItsCertificateBund
     QSettings settings(dir.filePath("settings.ini"), QSettings::IniFormat);
     MemoryCredentialStore secrets;
     const std::unique_ptr<ocr::Engine> engine =
-        ocr::createEngine(RecognitionSettingsStore(settings, secrets).effective());
+        recognition::createEngine(RecognitionSettingsStore(settings, secrets).effective());
     for (const auto &[name, value] : environment)
         qunsetenv(name);
 

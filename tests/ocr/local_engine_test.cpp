@@ -1,12 +1,12 @@
 // The local engines (the PP-OCR network and Tesseract's fallback) on strips drawn at test
 // time with a CJK font, and what happens when their models are missing or damaged.
 
-#include "console.h"
+#include "codes/cloud/recognition.h"
+#include "codes/common/console.h"
 #include "name_strips.h"
 #include "ocr/ppocr_engine.h"
 #include "ocr/tesseract_engine.h"
 #include "onnx_bytes.h"
-#include "recognition.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -152,7 +152,7 @@ TEST(LocalEngine, WithoutTheNetworkTesseractServesAndOneLineSaysSo)
     RecognitionSettings settings;
     settings.engine = EngineChoice::Local;
     settings.ppocrDir = empty.path();
-    const std::unique_ptr<ocr::Engine> fallback = ocr::createEngine(settings);
+    const std::unique_ptr<ocr::Engine> fallback = recognition::createEngine(settings);
     setPrintSink({});
     ASSERT_EQ(printed.size(), 1);
     EXPECT_TRUE(printed[0].contains("Tesseract")) << printed[0].toStdString();
@@ -179,7 +179,7 @@ TEST(LocalEngine, MissingModelsGiveOneLineAndAnEngineThatFails)
     settings.engine = EngineChoice::Local;
     settings.ppocrDir = empty.path();
     settings.tessdataDir = empty.path();
-    const std::unique_ptr<ocr::Engine> fallback = ocr::createEngine(settings);
+    const std::unique_ptr<ocr::Engine> fallback = recognition::createEngine(settings);
     setPrintSink({});
     ASSERT_EQ(printed.size(), 1);
     EXPECT_TRUE(printed[0].contains(empty.path())) << printed[0].toStdString();

@@ -1,7 +1,7 @@
 // The "识别设置" dialog on real settings in a temporary file.
 
+#include "codes/cloud/recognition_settings_dialog.h"
 #include "memory_credential_store.h"
-#include "recognition_settings_dialog.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // Docking the main window (offscreen widgets) and placing the phrase window (fake desktop).
 
-#include "console.h"
-#include "docking.h"
+#include "codes/common/console.h"
+#include "codes/watching/docking.h"
 #include "platform/fake/fake_desktop.h"
 
 #include <QMainWindow>

@@ -1,10 +1,10 @@
 // The foreground watcher's pass on the fake desktop with a scripted recognizer.
 
-#include "chat_profiles.h"
-#include "console.h"
-#include "foreground_watcher.h"
+#include "codes/common/console.h"
+#include "codes/watching/chat_profiles.h"
+#include "codes/watching/foreground_watcher.h"
+#include "codes/watching/qjbl.h"
 #include "platform/fake/fake_desktop.h"
-#include "qjbl.h"
 
 #include <QDir>
 #include <QFile>

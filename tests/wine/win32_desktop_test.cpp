@@ -1,7 +1,7 @@
 // The Win32 desktop back end for real: real windows of the fake chat program in another
 // process, the real clipboard, synthesized input and the Credential Manager, under Wine.
+#include "codes/phrases/moni.h"
 #include "fake_chat_layout.h"
-#include "moni.h"
 #include "platform/credential_store.h"
 #include "platform/desktop.h"
 #include "wine_test_support.h"

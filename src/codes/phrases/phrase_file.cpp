@@ -1,0 +1,111 @@
+#include "codes/phrases/phrase_file.h"
+
+#include "codes/common/whole_file.h"
+
+#include <QFile>
+#include <QTextCodec>
+#include <algorithm>
+
+namespace {
+const QByteArray utf8Bom("\xEF\xBB\xBF");
+const QString crLf = QStringLiteral("\r\n");
+constexpr int utf8Mib = 106;
+} // namespace
+
+PhraseFileCodec::PhraseFileCodec(QTextCodec *ansi)
+    : ansi_(ansi ? ansi : QTextCodec::codecForLocale())
+{
+}
+
+namespace {
+// The text, or nullopt when the codec meets bytes it cannot decode.
+std::optional<QString> decodeStrictly(QTextCodec *codec, const QByteArray &bytes)
+{
+    QTextCodec::ConverterState state;
+    const QString text = codec->toUnicode(bytes.constData(), bytes.size(), &state);
+    if (state.invalidChars != 0 || state.remainingChars != 0)
+        return std::nullopt;
+    return text;
+}
+
+// True when some character takes three or four bytes (a lead byte of 0xE0 or above).
+bool holdsLongUtf8Sequence(const QByteArray &bytes)
+{
+    return std::any_of(bytes.begin(), bytes.end(),
+                       [](char byte) { return static_cast<unsigned char>(byte) >= 0xE0; });
+}
+} // namespace
+
+QString PhraseFileCodec::text(const QByteArray &bytes) const
+{
+    if (bytes.startsWith(utf8Bom))
+        return QString::fromUtf8(bytes.mid(utf8Bom.size()));
+    // Notepad saves UTF-8 without a mark by default. Such a file read in a double-byte code
+    // page would come out garbled and be written back garbled at the next edit. Chinese
+    // text in UTF-8 takes three bytes a character, a run GBK text practically never forms;
+    // but many GBK pairs (医院, 小学) are also valid two-byte UTF-8, so text without a
+    // longer sequence that the code page reads stays in the code page.
+    if (const auto utf8 = decodeStrictly(QTextCodec::codecForMib(utf8Mib), bytes)) {
+        if (holdsLongUtf8Sequence(bytes) || !decodeStrictly(ansi_, bytes))
+            return *utf8;
+    }
+    return ansi_->toUnicode(bytes);
+}
+
+bool PhraseFileCodec::decodes(const QByteArray &bytes) const
+{
+    return bytes.startsWith(utf8Bom) || decodeStrictly(QTextCodec::codecForMib(utf8Mib), bytes) ||
+           decodeStrictly(ansi_, bytes);
+}
+
+QStringList PhraseFileCodec::decode(const QByteArray &bytes) const
+{
+    QString text = this->text(bytes);
+    text.replace(crLf, QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text.split(QLatin1Char('\n'));
+}
+
+QByteArray PhraseFileCodec::encode(const QString &text) const
+{
+    // A round trip tells whether the code page holds every character; canEncode cannot be
+    // trusted for this on every platform's codec, and best-fit substitutions fail it too.
+    const QByteArray ansi = ansi_->fromUnicode(text);
+    if (ansi_->toUnicode(ansi) == text)
+        return ansi;
+    return utf8Bom + text.toUtf8();
+}
+
+QString PhraseFileCodec::joinRows(const QVector<std::optional<QString>> &rows)
+{
+    QString text;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (!rows[i])
+            continue;
+        text += *rows[i];
+        if (i + 1 < rows.size())
+            text += crLf;
+    }
+    return text;
+}
+
+PhraseFile::PhraseFile(QString path, PhraseFileCodec codec) : path_(std::move(path)), codec_(codec)
+{
+}
+
+PhraseFileContents PhraseFile::read() const
+{
+    QFile file(path_);
+    if (!file.exists())
+        return {codec_.decode({}), {}};
+    if (!file.open(QIODevice::ReadOnly))
+        return {codec_.decode({}), file.errorString()};
+    const QByteArray bytes = file.readAll();
+    if (!codec_.decodes(bytes))
+        return {codec_.decode({}), QStringLiteral("文件的编码无法识别")};
+    return {codec_.decode(bytes), {}};
+}
+
+QString PhraseFile::write(const QString &text) const
+{
+    return writeWholeFile(path_, codec_.encode(text));
+}
