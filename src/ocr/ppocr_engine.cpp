@@ -1,9 +1,9 @@
 #include "ppocr_engine.h"
 
+#include "codes/common/whole_file_qt.h"
 #include "onnx_graph.h"
 #include "strip_image.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -15,14 +15,22 @@ constexpr int kInputHeight = 48;
 // A name strip is at most a few hundred pixels wide; this bounds the work on odd input.
 constexpr int kMaxInputWidth = 48 * 40;
 
+// The recognition network is about 10 MB; the bound keeps a stray file from taking the memory.
+constexpr std::uint64_t kMaxModelFileBytes = 256u << 20;
+
 bool readWhole(const QString &path, QByteArray *bytes, QString *why)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const wholefile::QtContents file = wholefile::readFile(path, kMaxModelFileBytes);
+    if (file.outcome.missing) {
         *why = QString("the model %1 is missing").arg(QFileInfo(path).absoluteFilePath());
         return false;
     }
-    *bytes = file.readAll();
+    if (!file.outcome) {
+        *why = QString("the model %1 cannot be read: %2")
+                   .arg(QFileInfo(path).absoluteFilePath(), wholefile::messageOf(file.outcome));
+        return false;
+    }
+    *bytes = file.bytes;
     return true;
 }
 

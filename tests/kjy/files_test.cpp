@@ -1,6 +1,5 @@
 // The phrase file's bytes (code page or UTF-8 with BOM, line ends) and the send-mode
-// settings file, and replacing a file whole, on real files in a temporary folder.
-#include "codes/common/whole_file.h"
+// settings file, on real files in a temporary folder.
 #include "codes/phrases/phrase_file.h"
 #include "codes/phrases/send_mode_settings.h"
 #include "file_bytes.h"
@@ -12,9 +11,6 @@
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <thread>
 
 namespace {
 
@@ -138,34 +134,6 @@ TEST_F(FilesInTempDir, PhraseFileFailuresAreReportedNotHidden)
     const PhraseFile blocked(pathOf("blocked/快捷语.txt"), PhraseFileCodec(gbk()));
     EXPECT_FALSE(blocked.write("a").isEmpty());
     EXPECT_EQ(fileBytes(pathOf("blocked")), "x");
-}
-
-TEST_F(FilesInTempDir, AFileReadElsewhereIsReplacedOnceTheReaderLetsGo)
-{
-    // Windows refuses to rename over a file another program holds open (Wine over any open
-    // file); a reader that looks for a moment, as a virus scanner does, must not lose a save.
-    const QString path = pathOf("快捷语.txt");
-    putFile(path, "old");
-    QFile reader(path);
-    ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
-    std::thread letGo([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        reader.close();
-    });
-    const QString error = writeWholeFile(path, "new");
-    letGo.join();
-    EXPECT_EQ(error, QString());
-    EXPECT_EQ(fileBytes(path), "new");
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"快捷语.txt"});
-
-#ifdef _WIN32
-    // Held for good, as Excel holds a workbook: reported, the old file kept, nothing left over.
-    ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
-    EXPECT_FALSE(writeWholeFile(path, "newer").isEmpty());
-    reader.close();
-    EXPECT_EQ(fileBytes(path), "new");
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"快捷语.txt"});
-#endif
 }
 
 TEST_F(FilesInTempDir, SendModeSettingsRoundTripAsAJsonObjectOfTwoKeys)

@@ -1,8 +1,7 @@
 #include "codes/phrases/phrase_file.h"
 
-#include "codes/common/whole_file.h"
+#include "codes/common/whole_file_qt.h"
 
-#include <QFile>
 #include <QTextCodec>
 #include <algorithm>
 
@@ -10,6 +9,8 @@ namespace {
 const QByteArray utf8Bom("\xEF\xBB\xBF");
 const QString crLf = QStringLiteral("\r\n");
 constexpr int utf8Mib = 106;
+// Far more phrases than anyone keeps; a bigger file is not a phrase file.
+constexpr std::uint64_t kMaxPhraseFileBytes = 16u << 20;
 } // namespace
 
 PhraseFileCodec::PhraseFileCodec(QTextCodec *ansi)
@@ -94,12 +95,12 @@ PhraseFile::PhraseFile(QString path, PhraseFileCodec codec) : path_(std::move(pa
 
 PhraseFileContents PhraseFile::read() const
 {
-    QFile file(path_);
-    if (!file.exists())
+    const wholefile::QtContents file = wholefile::readFile(path_, kMaxPhraseFileBytes);
+    if (file.outcome.missing)
         return {codec_.decode({}), {}};
-    if (!file.open(QIODevice::ReadOnly))
-        return {codec_.decode({}), file.errorString()};
-    const QByteArray bytes = file.readAll();
+    if (!file.outcome)
+        return {codec_.decode({}), wholefile::messageOf(file.outcome)};
+    const QByteArray &bytes = file.bytes;
     if (!codec_.decodes(bytes))
         return {codec_.decode({}), QStringLiteral("文件的编码无法识别")};
     return {codec_.decode(bytes), {}};
@@ -107,5 +108,6 @@ PhraseFileContents PhraseFile::read() const
 
 QString PhraseFile::write(const QString &text) const
 {
-    return writeWholeFile(path_, codec_.encode(text));
+    return wholefile::messageOf(wholefile::replaceFile(
+        path_, codec_.encode(text), wholefile::Sync::ToDisk, wholefile::MissingFolder::Create));
 }

@@ -1,14 +1,15 @@
 #include "codes/phrases/send_mode_settings.h"
 
-#include "codes/common/whole_file.h"
+#include "codes/common/whole_file_qt.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 namespace {
 const QString enterKey = QStringLiteral("Enter键");
 const QString ctrlEnterKey = QStringLiteral("Ctrl_Enter键");
+// The file holds two small numbers; anything much bigger is not this file.
+constexpr std::uint64_t kMaxSettingsBytes = 64u << 10;
 
 std::optional<int> stateOf(const QJsonObject &object, const QString &key)
 {
@@ -23,15 +24,17 @@ SendModeSettings::SendModeSettings(QString path) : path_(std::move(path)) {}
 
 SendModeStates SendModeSettings::load() const
 {
-    QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly))
+    const wholefile::QtContents file = wholefile::readFile(path_, kMaxSettingsBytes);
+    if (!file.outcome)
         return {};
-    const QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonObject object = QJsonDocument::fromJson(file.bytes).object();
     return {stateOf(object, enterKey), stateOf(object, ctrlEnterKey)};
 }
 
 QString SendModeSettings::save(int enter, int ctrlEnter) const
 {
     const QJsonObject object{{enterKey, enter}, {ctrlEnterKey, ctrlEnter}};
-    return writeWholeFile(path_, QJsonDocument(object).toJson(QJsonDocument::Compact));
+    return wholefile::messageOf(
+        wholefile::replaceFile(path_, QJsonDocument(object).toJson(QJsonDocument::Compact),
+                               wholefile::Sync::ToDisk, wholefile::MissingFolder::Create));
 }

@@ -1,7 +1,7 @@
 #include "codes/records/xlsxCaoZuo.h"
 
 #include "codes/common/console.h"
-#include "codes/common/whole_file.h"
+#include "codes/common/whole_file_qt.h"
 #include "xlsx/workbook.h"
 
 #include <QCryptographicHash>
@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr qint64 kMaxFileBytes = qint64(1) << 30;
+constexpr std::uint64_t kMaxFileBytes = std::uint64_t(1) << 30;
 
 QByteArray contentHash(const char *data, qint64 size)
 {
@@ -22,16 +22,10 @@ QByteArray contentHash(const char *data, qint64 size)
 // The whole file; throws std::runtime_error saying why it cannot be read.
 std::string readWholeFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(file.errorString().toStdString());
-    if (file.size() > kMaxFileBytes)
-        throw std::runtime_error("the file is far bigger than a customer workbook");
-    std::string bytes;
-    bytes.resize(std::size_t(file.size()));
-    if (file.size() > 0 && file.read(bytes.data(), file.size()) != file.size())
-        throw std::runtime_error(file.errorString().toStdString());
-    return bytes;
+    wholefile::Contents contents = wholefile::read(wholefile::pathOf(path), kMaxFileBytes);
+    if (!contents.outcome)
+        throw std::runtime_error(contents.outcome.message);
+    return std::move(contents.bytes);
 }
 
 QString describe(const std::exception &e)
@@ -105,25 +99,10 @@ void KeHuGuanLi::save()
     } catch (const std::exception &e) {
         throw SaveFailed((prefix + describe(e)).toStdString());
     }
-    const QFileInfo info(filename);
-    // Renaming over a file replaces it even when it is marked read-only; honour the mark.
-    if (info.exists() && !(info.permissions() & QFileDevice::WriteOwner))
-        throw SaveFailed((prefix + "文件是只读的").toStdString());
-    const WholeFileFailure failure =
-        replaceWholeFile(filename, QByteArray::fromRawData(bytes.data(), int(bytes.size())));
-    switch (failure.step) {
-    case WholeFileFailure::Step::None:
-        break;
-    case WholeFileFailure::Step::Create:
-        throw SaveFailed(
-            (prefix + "无法在所在文件夹创建文件（" + failure.why + "）").toStdString());
-    case WholeFileFailure::Step::Write:
-        throw SaveFailed((prefix + "写入失败，磁盘可能已满（" + failure.why + "）").toStdString());
-    case WholeFileFailure::Step::Replace:
-        throw SaveFailed(
-            (prefix + "无法替换原文件，它可能正被其他程序（如 Excel）打开（" + failure.why + "）")
-                .toStdString());
-    }
+    const wholefile::Outcome written =
+        wholefile::replace(wholefile::pathOf(filename), bytes, wholefile::Sync::ToDisk);
+    if (!written)
+        throw SaveFailed((prefix + wholefile::messageOf(written)).toStdString());
     remember(contentHash(bytes.data(), qint64(bytes.size())));
 }
 

@@ -1,31 +1,10 @@
 #include "codes/watching/capture_file.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImage>
 #include <QImageWriter>
-#include <cstdio>
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 namespace capture {
-
-namespace {
-
-bool renameOver(const QString &from, const QString &to)
-{
-#ifdef _WIN32
-    return MoveFileExW(reinterpret_cast<const wchar_t *>(from.utf16()),
-                       reinterpret_cast<const wchar_t *>(to.utf16()),
-                       MOVEFILE_REPLACE_EXISTING) != 0;
-#else
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-#endif
-}
-
-} // namespace
 
 QByteArray encodePng(const platform::PixelBuffer &buffer)
 {
@@ -52,37 +31,6 @@ const QByteArray &StripEncoder::encode(const platform::PixelBuffer &buffer)
         lastPixels_ = buffer;
     }
     return lastPng_;
-}
-
-bool replaceFile(const QString &path, const QByteArray &bytes)
-{
-    // A rewrite every pass: no sync to disk, the file only has to be whole when read back.
-    const QString temporary = path + QStringLiteral(".part");
-    QFile file(temporary);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const bool written = file.write(bytes) == bytes.size() && file.flush();
-    file.close();
-    if (!written || !renameOver(temporary, path)) {
-        QFile::remove(temporary);
-        return false;
-    }
-    return true;
-}
-
-std::optional<QByteArray> readWholeFile(const QString &path, QString &error)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("cannot open %1: %2").arg(path, file.errorString());
-        return std::nullopt;
-    }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFile::NoError) {
-        error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
-        return std::nullopt;
-    }
-    return bytes;
 }
 
 } // namespace capture

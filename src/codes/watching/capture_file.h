@@ -1,11 +1,11 @@
 #pragma once
-// The capture file of the name strip: PNG-encoded pixels written whole, then read back.
+// The capture file of the name strip: PNG-encoded pixels, written whole and read back.
 
 #include "platform/desktop.h"
 
 #include <QByteArray>
 #include <QString>
-#include <optional>
+#include <cstdint>
 
 namespace capture {
 
@@ -23,11 +23,7 @@ private:
     QByteArray lastPng_;
 };
 
-// Replaces the file with the bytes through a temporary file beside it, so a reader never sees
-// half a file; on failure the old file stays as it was. Returns whether the file was replaced.
-bool replaceFile(const QString &path, const QByteArray &bytes);
-
-// The whole file, or nullopt with the reason in `error`.
-std::optional<QByteArray> readWholeFile(const QString &path, QString &error);
+// A PNG of a name strip is a few KB; a bigger capture file is not one.
+constexpr std::uint64_t kMaxCaptureFileBytes = 16u << 20;
 
 } // namespace capture

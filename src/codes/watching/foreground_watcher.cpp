@@ -1,6 +1,7 @@
 #include "codes/watching/foreground_watcher.h"
 
 #include "codes/common/console.h"
+#include "codes/common/whole_file_qt.h"
 #include "codes/watching/capture_file.h"
 #include "codes/watching/qjbl.h"
 #include "ocr/name_cleanup.h"
@@ -172,16 +173,19 @@ QByteArray ForegroundWatcher::writeCapture(platform::WindowHandle chatWindow,
     // A failed capture or write leaves the previous capture in the file, which is read back.
     // A file that already holds this very capture is left alone: with the strip standing
     // still, that spares the disk a rewrite every pass.
-    QString error;
-    std::optional<QByteArray> held = capture::readWholeFile(capturePath_, error);
+    // No sync: the file is rewritten every pass and only has to be whole for the read back.
+    wholefile::QtContents held = wholefile::readFile(capturePath_, capture::kMaxCaptureFileBytes);
     if (const auto pixels = desktop_.captureClientRegion(chatWindow, region)) {
         const QByteArray &png = encoder_.encode(*pixels);
-        if (!png.isEmpty() && held != png && capture::replaceFile(capturePath_, png))
-            held = capture::readWholeFile(capturePath_, error);
+        if (!png.isEmpty() && (!held.outcome || held.bytes != png) &&
+            wholefile::replaceFile(capturePath_, png, wholefile::Sync::None))
+            held = wholefile::readFile(capturePath_, capture::kMaxCaptureFileBytes);
     }
-    if (!held)
-        throw std::runtime_error(error.toStdString());
-    return *held;
+    if (!held.outcome)
+        throw std::runtime_error(QStringLiteral("%1 无法读取：%2")
+                                     .arg(capturePath_, wholefile::messageOf(held.outcome))
+                                     .toStdString());
+    return held.bytes;
 }
 
 void ForegroundWatcher::recognize(const QByteArray &capture)

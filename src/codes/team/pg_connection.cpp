@@ -1,0 +1,163 @@
+#include "codes/team/pg_connection.h"
+
+#include <libpq-fe.h>
+
+namespace team {
+
+void ConnectionParameters::set(const std::string &keyword, const std::string &value)
+{
+    for (auto &entry : entries) {
+        if (entry.first == keyword) {
+            entry.second = value;
+            return;
+        }
+    }
+    entries.emplace_back(keyword, value);
+}
+
+PgRows::PgRows(pg_result *result) : result_(result) {}
+PgRows::~PgRows()
+{
+    if (result_)
+        PQclear(result_);
+}
+PgRows::PgRows(PgRows &&other) noexcept : result_(other.result_)
+{
+    other.result_ = nullptr;
+}
+
+int PgRows::count() const
+{
+    return result_ ? PQntuples(result_) : 0;
+}
+
+QString PgRows::text(int row, int column) const
+{
+    return QString::fromUtf8(PQgetvalue(result_, row, column), PQgetlength(result_, row, column));
+}
+
+bool PgRows::isNull(int row, int column) const
+{
+    return PQgetisnull(result_, row, column) != 0;
+}
+
+qint64 PgRows::number(int row, int column) const
+{
+    return text(row, column).toLongLong();
+}
+
+QString oneLine(const QString &text)
+{
+    return text.simplified();
+}
+
+std::unique_ptr<PgConnection> PgConnection::open(const ConnectionParameters &parameters,
+                                                 PgFailure *failure)
+{
+    std::vector<const char *> keywords;
+    std::vector<const char *> values;
+    for (const auto &entry : parameters.entries) {
+        keywords.push_back(entry.first.c_str());
+        values.push_back(entry.second.c_str());
+    }
+    keywords.push_back(nullptr);
+    values.push_back(nullptr);
+    pg_conn *conn = PQconnectdbParams(keywords.data(), values.data(), 0);
+    if (conn && PQstatus(conn) == CONNECTION_OK) {
+        PQsetClientEncoding(conn, "UTF8");
+        return std::unique_ptr<PgConnection>(new PgConnection(conn));
+    }
+    if (failure) {
+        failure->sqlState.clear();
+        failure->connectionLost = true;
+        failure->message = conn ? oneLine(QString::fromUtf8(PQerrorMessage(conn)))
+                                : QStringLiteral("out of memory");
+    }
+    if (conn)
+        PQfinish(conn);
+    return nullptr;
+}
+
+PgConnection::~PgConnection()
+{
+    PQfinish(conn_);
+}
+
+bool PgConnection::healthy() const
+{
+    return PQstatus(conn_) == CONNECTION_OK;
+}
+
+int PgConnection::socket() const
+{
+    return healthy() ? PQsocket(conn_) : -1;
+}
+
+PgFailure PgConnection::failureOf(pg_result *result) const
+{
+    PgFailure failure;
+    if (result) {
+        if (const char *state = PQresultErrorField(result, PG_DIAG_SQLSTATE))
+            failure.sqlState = QString::fromLatin1(state);
+        failure.message = oneLine(QString::fromUtf8(PQresultErrorMessage(result)));
+    }
+    if (failure.message.isEmpty())
+        failure.message = oneLine(QString::fromUtf8(PQerrorMessage(conn_)));
+    failure.connectionLost = PQstatus(conn_) != CONNECTION_OK;
+    return failure;
+}
+
+PgOutcome<PgRows> PgConnection::exec(const char *sql, const QStringList &parameters)
+{
+    std::vector<QByteArray> utf8;
+    utf8.reserve(std::size_t(parameters.size()));
+    std::vector<const char *> values;
+    for (const QString &p : parameters) {
+        utf8.push_back(p.toUtf8());
+        values.push_back(utf8.back().constData());
+    }
+    pg_result *result =
+        PQexecParams(conn_, sql, int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
+    PgOutcome<PgRows> outcome;
+    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+        outcome.value.emplace(result);
+        return outcome;
+    }
+    outcome.failure = failureOf(result);
+    if (result)
+        PQclear(result);
+    return outcome;
+}
+
+bool PgConnection::run(const char *sql, const QStringList &parameters, PgFailure *failure)
+{
+    PgOutcome<PgRows> outcome = exec(sql, parameters);
+    if (!outcome && failure)
+        *failure = outcome.failure;
+    return bool(outcome);
+}
+
+bool PgConnection::runScript(const char *sql, PgFailure *failure)
+{
+    pg_result *result = PQexec(conn_, sql);
+    const bool ok = result && PQresultStatus(result) == PGRES_COMMAND_OK;
+    if (!ok && failure)
+        *failure = failureOf(result);
+    if (result)
+        PQclear(result);
+    return ok;
+}
+
+bool PgConnection::takeNotifications(std::vector<std::pair<QString, QString>> &into)
+{
+    if (!PQconsumeInput(conn_))
+        return false;
+    while (PGnotify *notify = PQnotifies(conn_)) {
+        into.emplace_back(QString::fromUtf8(notify->relname), QString::fromUtf8(notify->extra));
+        PQfreemem(notify);
+    }
+    return healthy();
+}
+
+} // namespace team
