@@ -159,9 +159,9 @@ protected:
     void clickSidebar(int fromBottom)
     {
         const Rect ours = rect(sidebar);
-        desktop.moveCursor(ours.x + ours.width / 2, ours.y + ours.height - fromBottom);
-        desktop.mouseButton(platform::MouseButton::Left, true);
-        desktop.mouseButton(platform::MouseButton::Left, false);
+        desktop.input().moveCursor(ours.x + ours.width / 2, ours.y + ours.height - fromBottom);
+        desktop.input().mouseButton(platform::MouseButton::Left, true);
+        desktop.input().mouseButton(platform::MouseButton::Left, false);
     }
     void pressSave() { clickSidebar(48); }
     void pressPhrases() { clickSidebar(15); }

@@ -51,6 +51,7 @@ EngineChoice RecognitionSettings::resolvedEngine() const
 
 RecognitionSettings RecognitionSettingsStore::stored()
 {
+    settings.sync();
     RecognitionSettings values;
     values.engine = engineChoiceFromName(settings.value(kEngineKey).toString());
     values.host = settings.value(kHostKey).toString().trimmed();
@@ -90,6 +91,28 @@ platform::Status RecognitionSettingsStore::saveSettings(const RecognitionSetting
     settings.setValue(kEngineKey, engineChoiceName(values.engine));
     settings.setValue(kHostKey, values.host.trimmed());
     settings.setValue(kApiKeyKey, values.apiKey.trimmed());
+    return syncSettings();
+}
+
+platform::Status RecognitionSettingsStore::saveChanges(const RecognitionSettings &before,
+                                                       const RecognitionSettings &after,
+                                                       bool withSecret)
+{
+    settings.sync(); // what another copy wrote meanwhile stays
+    if (after.engine != before.engine)
+        settings.setValue(kEngineKey, engineChoiceName(after.engine));
+    if (after.host.trimmed() != before.host.trimmed())
+        settings.setValue(kHostKey, after.host.trimmed());
+    if (after.apiKey.trimmed() != before.apiKey.trimmed())
+        settings.setValue(kApiKeyKey, after.apiKey.trimmed());
+    const platform::Status saved = syncSettings();
+    if (!saved || !withSecret || after.secretKey.trimmed() == before.secretKey.trimmed())
+        return saved;
+    return saveSecret(after.secretKey);
+}
+
+platform::Status RecognitionSettingsStore::syncSettings()
+{
     settings.sync();
     if (settings.status() != QSettings::NoError)
         return platform::Status::failure(QString("the settings file %1 could not be written")

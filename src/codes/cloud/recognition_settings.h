@@ -48,13 +48,18 @@ public:
     {
     }
 
-    // Stored values only, without the environment.
+    // Stored values only, without the environment, read afresh (another copy of the program
+    // may have written them).
     RecognitionSettings stored();
     // Stored values with the environment's overrides on top.
     RecognitionSettings effective();
     // Host, API key and engine into the settings, the secret key into the credential
     // store (an empty one is removed from it). Fails when the secret cannot be stored.
     platform::Status save(const RecognitionSettings &values);
+    // Writes only the values in which `after` differs from `before`, the secret key only
+    // when `withSecret`: a dialog opened long ago keeps what was stored since.
+    platform::Status saveChanges(const RecognitionSettings &before,
+                                 const RecognitionSettings &after, bool withSecret);
     // The two halves of save().
     platform::Status saveSettings(const RecognitionSettings &values);
     platform::Status saveSecret(const QString &secretKey);
@@ -62,6 +67,7 @@ public:
     bool secretStoreAvailable(std::string *why = nullptr) { return secrets.available(why); }
 
 private:
+    platform::Status syncSettings();
     QSettings &settings;
     platform::CredentialStore &secrets;
 };

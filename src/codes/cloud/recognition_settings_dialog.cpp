@@ -65,7 +65,8 @@ RecognitionSettingsDialog::RecognitionSettingsDialog(RecognitionSettingsStore &s
     connect(buttons, &QDialogButtonBox::rejected, this, &RecognitionSettingsDialog::reject);
     layout->addWidget(buttons);
 
-    fill(store.stored());
+    opened = store.stored();
+    fill(opened);
 }
 
 void RecognitionSettingsDialog::fill(const RecognitionSettings &values)
@@ -90,9 +91,7 @@ RecognitionSettings RecognitionSettingsDialog::entered() const
 void RecognitionSettingsDialog::accept()
 {
     const RecognitionSettings values = entered();
-    platform::Status saved = store.saveSettings(values);
-    if (saved && secretStore)
-        saved = store.saveSecret(values.secretKey);
+    platform::Status saved = store.saveChanges(opened, values, secretStore);
     if (!saved) {
         problem->setText(QStringLiteral("保存失败：") + QString::fromStdString(saved.error));
         problem->show();

@@ -23,6 +23,8 @@ private:
 
     RecognitionSettingsStore &store;
     bool secretStore = false;
+    // What the stored settings held when the dialog opened; only what differs is written.
+    RecognitionSettings opened;
     QComboBox *engine = nullptr;
     QLineEdit *host = nullptr;
     QLineEdit *apiKey = nullptr;

@@ -28,24 +28,24 @@ void Mouse_And_Key::sleepWait(std::chrono::milliseconds duration)
 }
 
 Mouse_And_Key::Mouse_And_Key(platform::Desktop &desktop, Wait wait)
-    : desktop_(desktop), wait_(wait ? std::move(wait) : Wait(sleepWait))
+    : desktop_(desktop), input_(desktop.input()), wait_(wait ? std::move(wait) : Wait(sleepWait))
 {
 }
 
 std::pair<int, int> Mouse_And_Key::getCursorPos()
 {
-    const platform::Point p = desktop_.cursorPosition();
+    const platform::Point p = input_.cursorPosition();
     return {p.x, p.y};
 }
 
 void Mouse_And_Key::mouse_move(int x, int y)
 {
-    check(desktop_.moveCursor(x, y), "moving the cursor failed");
+    check(input_.moveCursor(x, y), "moving the cursor failed");
 }
 
 void Mouse_And_Key::button(MouseButton which, bool down)
 {
-    check(desktop_.mouseButton(which, down), "mouse button input failed");
+    check(input_.mouseButton(which, down), "mouse button input failed");
 }
 
 void Mouse_And_Key::mouseLeftDown()
@@ -94,21 +94,21 @@ void Mouse_And_Key::mouse_right_click(int x, int y)
 
 void Mouse_And_Key::key_even(int key)
 {
-    check(desktop_.keyDown(key), "key input failed");
-    check(desktop_.keyUp(key), "key input failed");
+    check(input_.keyDown(key), "key input failed");
+    check(input_.keyUp(key), "key input failed");
 }
 
 void Mouse_And_Key::key_even_zuhe(int key, int modifier)
 {
-    check(desktop_.keyDown(modifier), "key input failed");
-    const platform::Status down = desktop_.keyDown(key);
+    check(input_.keyDown(modifier), "key input failed");
+    const platform::Status down = input_.keyDown(key);
     if (!down) {
-        desktop_.keyUp(modifier); // never leave the modifier held
+        input_.keyUp(modifier); // never leave the modifier held
         check(down, "key input failed");
     }
     wait_(kHold);
-    const platform::Status up = desktop_.keyUp(key);
-    const platform::Status modifierUp = desktop_.keyUp(modifier);
+    const platform::Status up = input_.keyUp(key);
+    const platform::Status modifierUp = input_.keyUp(modifier);
     check(up, "key input failed");
     check(modifierUp, "key input failed");
 }
@@ -116,14 +116,14 @@ void Mouse_And_Key::key_even_zuhe(int key, int modifier)
 void Mouse_And_Key::key_input(const std::string &text)
 {
     for (uint c : QString::fromStdString(text).toUcs4()) {
-        check(desktop_.typeCharacter(char32_t(c)), "typing failed");
+        check(input_.typeCharacter(char32_t(c)), "typing failed");
         wait_(kAfterCharacter);
     }
 }
 
 std::string Mouse_And_Key::get_text()
 {
-    std::optional<std::string> text = desktop_.clipboardText();
+    std::optional<std::string> text = input_.clipboardText();
     if (!text)
         throw InputError("reading the clipboard failed: it could not be opened or holds no text");
     return *text;
@@ -131,7 +131,7 @@ std::string Mouse_And_Key::get_text()
 
 void Mouse_And_Key::set_text(const std::string &text)
 {
-    check(desktop_.setClipboardText(text), "setting the clipboard failed");
+    check(input_.setClipboardText(text), "setting the clipboard failed");
 }
 
 void Mouse_And_Key::set_window_foregGroun(platform::WindowHandle hwnd)

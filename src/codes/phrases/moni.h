@@ -60,5 +60,6 @@ private:
     void click(platform::MouseButton which, int x, int y, int times);
 
     platform::Desktop &desktop_;
+    platform::InputExecutor &input_;
     Wait wait_;
 };

@@ -43,7 +43,7 @@ QString PhraseSender::send(platform::WindowHandle chat, const QString &message, 
     }
     if (!waitUntil([&] { return chatInFront(chat); }, frontWait))
         return notSent(QStringLiteral("聊天窗口无法切到前面"));
-    if (!waitUntil([&] { return !desktop_.modifiersHeld(); }, modifierReleaseWait))
+    if (!waitUntil([&] { return !desktop_.input().modifiersHeld(); }, modifierReleaseWait))
         return notSent(QStringLiteral("请先松开 Shift、Ctrl、Alt 键"));
     // The user may have switched windows while we waited.
     if (!chatInFront(chat))

@@ -252,3 +252,14 @@ void Init_window_main::open_kjyj()
     phraseWindow->show();
     hwnd_kjyj = phraseWindow->winId();
 }
+
+void Init_window_main::showAsStartedAgain()
+{
+    if (!window)
+        return;
+    // The watcher hides the window natively, behind Qt's back: show it the same way.
+    desktop.showWindow(windowHwind.load());
+    window->raise();
+    window->activateWindow();
+    notice.remark(QStringLiteral("客户备注已在运行"));
+}

@@ -70,6 +70,8 @@ public slots:
     void move_window(int x, int y, int w, int h);
     // "快捷语句": opens the phrase window.
     void open_kjyj();
+    // A second start of the program: the sidebar shows where it stands, with a remark.
+    void showAsStartedAgain();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -292,13 +292,6 @@ std::string FakeDesktop::windowTitle(WindowHandle window)
     return w ? w->title : std::string();
 }
 
-std::string FakeDesktop::windowClass(WindowHandle window)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    const FakeWindow *w = liveWindow(window);
-    return w && !w->classNames.empty() ? w->classNames.back() : std::string();
-}
-
 std::vector<std::string> FakeDesktop::windowClassNames(WindowHandle window)
 {
     std::lock_guard<std::mutex> lock(mutex_);

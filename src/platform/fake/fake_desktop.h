@@ -17,7 +17,7 @@ namespace platform {
 
 struct FakeWindow {
     std::string title;
-    // Every class name; windowClass() answers the last one (as WM_CLASS's class part).
+    // Every class name (on X11: WM_CLASS's instance, then its class).
     std::vector<std::string> classNames;
     Rect rect;          // outer rectangle, frame included
     PixelBuffer client; // what the screen shows of the client area
@@ -64,7 +64,7 @@ struct FakeEvent {
     std::string describe() const;
 };
 
-class FakeDesktop : public Desktop {
+class FakeDesktop : public Desktop, public InputExecutor {
 public:
     using Clock = std::chrono::steady_clock;
 
@@ -106,7 +106,6 @@ public:
     WindowHandle foregroundWindow() override;
     bool windowExists(WindowHandle window) override;
     std::string windowTitle(WindowHandle window) override;
-    std::string windowClass(WindowHandle window) override;
     std::vector<std::string> windowClassNames(WindowHandle window) override;
     std::optional<Rect> windowRect(WindowHandle window) override;
     bool isOwnProcessWindow(WindowHandle window) override;
@@ -116,6 +115,10 @@ public:
     Status bringToFront(WindowHandle window) override;
     std::optional<PixelBuffer> captureClientRegion(WindowHandle window,
                                                    const Rect &region) override;
+    Status openWithRegisteredApplication(const std::string &path) override;
+    InputExecutor &input() override { return *this; }
+
+    // InputExecutor
     Status setClipboardText(const std::string &utf8) override;
     std::optional<std::string> clipboardText() override;
     Status keyDown(int virtualKey) override;
@@ -125,7 +128,6 @@ public:
     Point cursorPosition() override;
     Status moveCursor(int x, int y) override;
     Status mouseButton(MouseButton button, bool down) override;
-    Status openWithRegisteredApplication(const std::string &path) override;
 
 private:
     // Live window for `handle`, or nullptr when unknown or closed. Needs the lock.

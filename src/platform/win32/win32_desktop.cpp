@@ -189,18 +189,13 @@ std::string Win32Desktop::windowTitle(WindowHandle window)
     return toUtf8(title.data(), copied);
 }
 
-std::string Win32Desktop::windowClass(WindowHandle window)
-{
-    wchar_t name[257] = {}; // class names are at most 256 characters
-    const int length = GetClassNameW(toHwnd(window), name, 257);
-    return toUtf8(name, length);
-}
-
 std::vector<std::string> Win32Desktop::windowClassNames(WindowHandle window)
 {
     if (!windowExists(window))
         return {};
-    return {windowClass(window)};
+    wchar_t name[257] = {}; // class names are at most 256 characters
+    const int length = GetClassNameW(toHwnd(window), name, 257);
+    return {toUtf8(name, length)};
 }
 
 std::optional<Rect> Win32Desktop::windowRect(WindowHandle window)

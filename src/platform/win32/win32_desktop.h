@@ -5,12 +5,11 @@
 
 namespace platform::win32 {
 
-class Win32Desktop : public Desktop {
+class Win32Desktop : public Desktop, public InputExecutor {
 public:
     WindowHandle foregroundWindow() override;
     bool windowExists(WindowHandle window) override;
     std::string windowTitle(WindowHandle window) override;
-    std::string windowClass(WindowHandle window) override;
     std::vector<std::string> windowClassNames(WindowHandle window) override;
     std::optional<Rect> windowRect(WindowHandle window) override;
     bool isOwnProcessWindow(WindowHandle window) override;
@@ -20,7 +19,10 @@ public:
     Status bringToFront(WindowHandle window) override;
     std::optional<PixelBuffer> captureClientRegion(WindowHandle window,
                                                    const Rect &region) override;
+    Status openWithRegisteredApplication(const std::string &path) override;
+    InputExecutor &input() override { return *this; }
 
+    // InputExecutor
     Status setClipboardText(const std::string &utf8) override;
     std::optional<std::string> clipboardText() override;
 
@@ -32,8 +34,6 @@ public:
     Point cursorPosition() override;
     Status moveCursor(int x, int y) override;
     Status mouseButton(MouseButton button, bool down) override;
-
-    Status openWithRegisteredApplication(const std::string &path) override;
 };
 
 } // namespace platform::win32

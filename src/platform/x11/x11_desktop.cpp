@@ -67,12 +67,6 @@ std::string X11Desktop::windowTitle(WindowHandle window)
     return p_->use(std::string(), [&] { return p_->windows.title(asWindow(window)); });
 }
 
-std::string X11Desktop::windowClass(WindowHandle window)
-{
-    const auto names = windowClassNames(window);
-    return names.empty() ? std::string() : names.back();
-}
-
 std::vector<std::string> X11Desktop::windowClassNames(WindowHandle window)
 {
     return p_->use(std::vector<std::string>(),
