@@ -117,6 +117,7 @@ public:
                                                            const Rect &region) = 0;
 
     // Opens a file with its registered application, never through a command interpreter.
+    // `path` is UTF-8 on Windows; elsewhere the file name's own bytes (the locale's encoding).
     virtual Status openWithRegisteredApplication(const std::string &path) = 0;
 
     // The keyboard, mouse and clipboard of this desktop; lives as long as the desktop.

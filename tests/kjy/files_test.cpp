@@ -100,6 +100,47 @@ TEST(PhraseFileCodec, ReadsUtf8WithoutBomAsNotepadSavesItAndStillReadsGbk)
     }
 }
 
+TEST(PhraseFileCodec, DecodesEveryByteOfAFileAfterAByteOrderMark)
+{
+    // QString::fromUtf8(QByteArray) stops at a NUL: the rest would be gone at the next save.
+    const QByteArray bytes("\xEF\xBB\xBF\xE5\xBC\xA0\0x\r\nlast", 14);
+    const PhraseFileCodec codec(gbk());
+    ASSERT_TRUE(codec.decodes(bytes));
+    EXPECT_EQ(codec.decode(bytes), (QStringList{QString::fromUtf8("张\0x", 5), "last"}));
+}
+
+TEST(PhraseFileCodec, BytesTheCodePageCannotTakeBackAreUndecodable)
+{
+    // Qt's GBK on Linux counts no invalid characters: it replaced "ab ff" with U+FFFD U+F8F5,
+    // which encodes as "? ff", and a save would have written that over the file.
+    const struct {
+        QByteArray hex;
+        const char *text; // nullptr: undecodable
+    } cases[] = {
+        // Valid GBK whose trail bytes lie below 0xa1: read as they are.
+        {"ab9f", "珶"},
+        {"ab8120", "珌 "},
+        {"c4fabac3", "您好"},
+        // No GBK character has the trail byte 0xff or 0x20, and a lead byte needs one.
+        {"abff", nullptr},
+        {"c4faabff0d0a", nullptr},
+        {"ab20", nullptr},
+        {"ab", nullptr},
+        // A byte-order mark before UTF-8 that is cut short or invalid.
+        {"efbbbfe5bc", nullptr},
+        {"efbbbfff", nullptr},
+    };
+    const PhraseFileCodec codec(gbk());
+    for (const auto &c : cases) {
+        const QByteArray bytes = QByteArray::fromHex(c.hex);
+        EXPECT_EQ(codec.decodes(bytes), c.text != nullptr) << c.hex.toStdString();
+        if (c.text) {
+            EXPECT_EQ(codec.decode(bytes), QStringList{QString::fromUtf8(c.text)})
+                << c.hex.toStdString();
+        }
+    }
+}
+
 class FilesInTempDir : public testing::Test {
 protected:
     QString pathOf(const QString &name) const { return dir.filePath(name); }
@@ -160,6 +201,9 @@ TEST_F(FilesInTempDir, SendModeSettingsLackingAValueLoadNothingForIt)
         {"{\"Enter键\": \"2\", \"Ctrl_Enter键\": 0}", std::nullopt, 0},
         {"not json", std::nullopt, std::nullopt},
         {"[2, 0]", std::nullopt, std::nullopt},
+        // A repeated key: Qt's parser would leak, so the file is refused like any unusable one.
+        {"{\"Enter键\": {\"x\": 1}, \"Enter键\": 2, \"Ctrl_Enter键\": 0}", std::nullopt,
+         std::nullopt},
     };
     const SendModeSettings settings(pathOf("changed.json"));
     for (const auto &c : cases) {

@@ -130,8 +130,15 @@ TEST(LocalEngine, ADamagedNetworkFileIsRefusedWithTheReason)
     namespace pb = onnx_bytes;
     const std::string huge = pb::model({pb::node("Relu", {"x"}, {"y"})},
                                        {pb::tensor("c", {(1ll << 62) + 1}, pb::kFloat, "1234")});
+    // A well-formed file whose one step would run for hours: refused by its trial run.
+    constexpr int64_t far = int64_t(1) << 28;
+    const std::string slow =
+        pb::model({pb::node("AveragePool", {"x"}, {"y"},
+                            {pb::ints("kernel_shape", {far, far}), pb::ints("strides", {far, far}),
+                             pb::ints("pads", {far, far, far, far})})});
     for (const QByteArray &bytes :
-         {half, QByteArray("not a model at all"), QByteArray::fromStdString(huge)}) {
+         {half, QByteArray("not a model at all"), QByteArray::fromStdString(huge),
+          QByteArray::fromStdString(slow)}) {
         QFile damaged(dir.filePath(ocr::PpocrEngine::kModelFile));
         ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
         damaged.write(bytes);

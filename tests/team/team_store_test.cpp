@@ -1,9 +1,14 @@
 // The team store against a real PostgreSQL 15 server over TLS.
+#include "codes/team/team_listener.h"
+#include "codes/team/team_messages.h"
 #include "codes/team/team_schema.h"
 #include "codes/team/team_store.h"
 #include "team_server.h"
 
+#include <condition_variable>
+#include <functional>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <thread>
 
 using namespace team;
@@ -191,17 +196,78 @@ TEST(TeamStore, EditingTheNameRenamesTheContact)
     EXPECT_FALSE(a->find(before).value->has_value());
 }
 
-TEST(TeamStore, WrongPasswordAndWrongAuthorityAreRefusedWithTheirReason)
+TEST(TeamStore, RefusedConnectionsSayWhyInTheAgentsWords)
 {
-    team::TeamSettings wrongPassword = agent("a");
-    wrongPassword.password = "not-it";
-    PgFailure failure;
-    EXPECT_FALSE(TeamStore::open(wrongPassword.connectionParameters(), &failure));
-    EXPECT_TRUE(failure.message.contains("password authentication failed"))
-        << failure.message.toStdString();
+    struct Case {
+        const char *what;
+        std::function<void(team::TeamSettings &)> spoil;
+        const char *told;
+    };
+    const Case cases[] = {
+        {"wrong password", [](team::TeamSettings &s) { s.password = "not-it"; },
+         "登录名或密码不对"},
+        {"unknown role", [](team::TeamSettings &s) { s.user = "nobody_here"; }, "登录名或密码不对"},
+        {"missing authority file", [](team::TeamSettings &s) { s.caFile = "/nonexistent/ca.pem"; },
+         "找不到用来验证团队服务器证书"},
+        {"another authority",
+         [](team::TeamSettings &s) { s.caFile = "/etc/ssl/certs/ca-certificates.crt"; },
+         "证书无法验证"},
+        {"wrong database", [](team::TeamSettings &s) { s.database = "no_such_db"; },
+         "没有这个数据库"},
+    };
+    for (const Case &c : cases) {
+        team::TeamSettings settings = agent("a");
+        c.spoil(settings);
+        PgFailure failure;
+        EXPECT_FALSE(TeamStore::open(settings.connectionParameters(), &failure)) << c.what;
+        const QString told = describeFailure(failure);
+        EXPECT_TRUE(told.contains(QString::fromUtf8(c.told)))
+            << c.what << ": " << told.toStdString();
+        EXPECT_TRUE(told.contains(failure.message)) << c.what; // libpq's words follow once
+    }
+}
 
-    team::TeamSettings wrongAuthority = agent("a");
-    wrongAuthority.caFile = QString::fromUtf8(qgetenv("CN_TEST_DATA")) + "/../../ocr/none.pem";
-    EXPECT_FALSE(TeamStore::open(wrongAuthority.connectionParameters(), &failure));
-    EXPECT_FALSE(failure.message.isEmpty());
+TEST(TeamListener, HearsAColleaguesSaveAndTheServerGoingAndComingBack)
+{
+    auto a = openAs("a");
+    auto b = openAs("b");
+    ASSERT_TRUE(a && b);
+    auto contact = a->findOrAppend(uniqueName("陈七"));
+    ASSERT_TRUE(answered(contact));
+    std::mutex lock;
+    std::condition_variable arrived;
+    std::vector<std::pair<qint64, QString>> heard;
+    std::vector<bool> states;
+    TeamListener::Events events;
+    events.changed = [&](qint64 id, const QString &who, int) {
+        std::lock_guard<std::mutex> g(lock);
+        heard.emplace_back(id, who);
+        arrived.notify_all();
+    };
+    events.reachability = [&](bool reachable, const QString &) {
+        std::lock_guard<std::mutex> g(lock);
+        states.push_back(reachable);
+        arrived.notify_all();
+    };
+    auto waitFor = [&](auto condition) {
+        std::unique_lock<std::mutex> g(lock);
+        return arrived.wait_for(g, std::chrono::seconds(15), condition);
+    };
+    TeamListener listener(agent("a").connectionParameters(), events,
+                          std::chrono::milliseconds(200));
+    ASSERT_TRUE(waitFor([&] { return !states.empty(); }));
+    EXPECT_TRUE(states[0]);
+
+    const auto saved = std::chrono::steady_clock::now();
+    ASSERT_TRUE(answered(b->save(contact.value->id, {{"职位", "", "主任"}})));
+    ASSERT_TRUE(waitFor([&] { return !heard.empty(); }));
+    EXPECT_LT(std::chrono::steady_clock::now() - saved, std::chrono::seconds(1));
+    EXPECT_EQ(heard[0].first, contact.value->id);
+    EXPECT_EQ(heard[0].second, "agent_b");
+
+    team_test::haltServer();
+    EXPECT_TRUE(waitFor([&] { return states.size() >= 2; }));
+    team_test::resumeServer();
+    EXPECT_TRUE(waitFor([&] { return states.size() >= 3; }));
+    EXPECT_EQ(states, (std::vector<bool>{true, false, true}));
 }

@@ -1,8 +1,8 @@
 #include "codes/cloud/baiduOrz.h"
 
 #include "codes/common/console.h"
+#include "codes/common/json_object.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace {
@@ -21,21 +21,6 @@ QUrl serviceUrl(const QString &host, const char *path, const QString &query)
     QUrl url(QStringLiteral("https://") + host + QString::fromLatin1(path));
     url.setQuery(query, QUrl::StrictMode);
     return url;
-}
-
-std::optional<QJsonObject> parseObject(const QByteArray &body, QString *error)
-{
-    QJsonParseError parse{};
-    const QJsonDocument document = QJsonDocument::fromJson(body, &parse);
-    if (parse.error != QJsonParseError::NoError) {
-        *error = parse.errorString();
-        return std::nullopt;
-    }
-    if (!document.isObject()) {
-        *error = QStringLiteral("the answer is not a JSON object");
-        return std::nullopt;
-    }
-    return document.object();
 }
 
 } // namespace
@@ -73,7 +58,7 @@ void Baiduorc::fetchToken()
         return;
     }
     QString error;
-    const std::optional<QJsonObject> token = parseObject(answer.body, &error);
+    const std::optional<QJsonObject> token = parseJsonObject(answer.body, &error);
     const QJsonValue value = token ? token->value("access_token") : QJsonValue();
     if (!value.isString()) {
         tokenProblem = QStringLiteral("the token answer holds no access token");
@@ -106,7 +91,7 @@ std::optional<QJsonObject> Baiduorc::get_text(const QByteArray &image)
         return std::nullopt;
     }
     QString error;
-    std::optional<QJsonObject> result = parseObject(answer.body, &error);
+    std::optional<QJsonObject> result = parseJsonObject(answer.body, &error);
     if (!result)
         printLine(QStringLiteral("百度识图错误 ") + redacted(error));
     return result;

@@ -19,14 +19,32 @@ PhraseFileCodec::PhraseFileCodec(QTextCodec *ansi)
 }
 
 namespace {
-// The text, or nullopt when the codec meets bytes it cannot decode.
-std::optional<QString> decodeStrictly(QTextCodec *codec, const QByteArray &bytes)
+// The text of every byte, or nullopt when the codec meets bytes it cannot decode. Not every
+// codec counts what it could not decode (Qt's GBK on Linux replaces or drops such bytes
+// silently), so the text must also encode back to the very bytes.
+std::optional<QString> decodeStrictly(QTextCodec *codec, const char *bytes, int size)
 {
-    QTextCodec::ConverterState state;
-    const QString text = codec->toUnicode(bytes.constData(), bytes.size(), &state);
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader); // a leading mark stays text
+    const QString text = codec->toUnicode(bytes, size, &state);
     if (state.invalidChars != 0 || state.remainingChars != 0)
         return std::nullopt;
+    QTextCodec::ConverterState back(QTextCodec::IgnoreHeader);
+    if (codec->fromUnicode(text.constData(), text.size(), &back) != QByteArray(bytes, size))
+        return std::nullopt;
     return text;
+}
+
+std::optional<QString> decodeStrictly(QTextCodec *codec, const QByteArray &bytes)
+{
+    return decodeStrictly(codec, bytes.constData(), bytes.size());
+}
+
+// The UTF-8 after a byte-order mark, every byte of it: QString::fromUtf8(QByteArray) would
+// stop at the first NUL.
+std::optional<QString> afterUtf8Bom(const QByteArray &bytes)
+{
+    return decodeStrictly(QTextCodec::codecForMib(utf8Mib), bytes.constData() + utf8Bom.size(),
+                          bytes.size() - utf8Bom.size());
 }
 
 // True when some character takes three or four bytes (a lead byte of 0xE0 or above).
@@ -40,7 +58,7 @@ bool holdsLongUtf8Sequence(const QByteArray &bytes)
 QString PhraseFileCodec::text(const QByteArray &bytes) const
 {
     if (bytes.startsWith(utf8Bom))
-        return QString::fromUtf8(bytes.mid(utf8Bom.size()));
+        return afterUtf8Bom(bytes).value_or(QString());
     // Notepad saves UTF-8 without a mark by default. Such a file read in a double-byte code
     // page would come out garbled and be written back garbled at the next edit. Chinese
     // text in UTF-8 takes three bytes a character, a run GBK text practically never forms;
@@ -50,13 +68,14 @@ QString PhraseFileCodec::text(const QByteArray &bytes) const
         if (holdsLongUtf8Sequence(bytes) || !decodeStrictly(ansi_, bytes))
             return *utf8;
     }
-    return ansi_->toUnicode(bytes);
+    return decodeStrictly(ansi_, bytes).value_or(QString());
 }
 
 bool PhraseFileCodec::decodes(const QByteArray &bytes) const
 {
-    return bytes.startsWith(utf8Bom) || decodeStrictly(QTextCodec::codecForMib(utf8Mib), bytes) ||
-           decodeStrictly(ansi_, bytes);
+    if (bytes.startsWith(utf8Bom))
+        return afterUtf8Bom(bytes).has_value();
+    return decodeStrictly(QTextCodec::codecForMib(utf8Mib), bytes) || decodeStrictly(ansi_, bytes);
 }
 
 QStringList PhraseFileCodec::decode(const QByteArray &bytes) const

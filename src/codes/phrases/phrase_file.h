@@ -20,12 +20,13 @@ public:
     // Phrases of a file's bytes: UTF-8 after a byte-order mark or when the bytes are valid
     // UTF-8 (a file saved by Notepad), otherwise the code page. LF, CR LF and CR each end a line;
     // an empty file holds one empty phrase and a file ending in a line end holds an empty last
-    // phrase.
+    // phrase. Bytes that do not decode (see decodes) give one empty phrase.
     QStringList decode(const QByteArray &bytes) const;
     // The bytes for a file text: the code page when every character fits, else UTF-8 + BOM.
     QByteArray encode(const QString &text) const;
-    // False when the bytes are neither UTF-8 nor valid in the code page: decoding them would
-    // put replacement characters in place of the user's text.
+    // False when the bytes are neither UTF-8 nor valid in the code page, or a byte-order mark
+    // comes before invalid UTF-8: decoding them would put replacement characters in place of
+    // the user's text, or drop some. Valid means the text encodes back to the same bytes.
     bool decodes(const QByteArray &bytes) const;
 
     // The file text for the table's rows in order (nullopt: a row never filled, which adds

@@ -1,5 +1,6 @@
 #include "codes/phrases/send_mode_settings.h"
 
+#include "codes/common/json_object.h"
 #include "codes/common/whole_file_qt.h"
 
 #include <QJsonDocument>
@@ -27,7 +28,7 @@ SendModeStates SendModeSettings::load() const
     const wholefile::QtContents file = wholefile::readFile(path_, kMaxSettingsBytes);
     if (!file.outcome)
         return {};
-    const QJsonObject object = QJsonDocument::fromJson(file.bytes).object();
+    const QJsonObject object = parseJsonObject(file.bytes).value_or(QJsonObject());
     return {stateOf(object, enterKey), stateOf(object, ctrlEnterKey)};
 }
 

@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -201,7 +202,13 @@ void Init_window_main::close(QCloseEvent *)
 void Init_window_main::open_excel()
 {
     const QString path = QDir::currentPath() + QLatin1Char('/') + excelPath;
-    const platform::Status opened = desktop.openWithRegisteredApplication(path.toStdString());
+#ifdef _WIN32
+    const std::string bytes = path.toStdString(); // the back end widens UTF-8
+#else
+    // A Linux file name is bytes: hand over the ones Qt names the file by, the locale's.
+    const std::string bytes = QFile::encodeName(path).toStdString();
+#endif
+    const platform::Status opened = desktop.openWithRegisteredApplication(bytes);
     if (!opened)
         printLine(QString::fromStdString(opened.error));
 }

@@ -2,6 +2,15 @@
 
 #include <libpq-fe.h>
 
+#ifdef _WIN32
+#include <winsock2.h>
+#else
+#include <sys/select.h>
+#endif
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+
 namespace team {
 
 void ConnectionParameters::set(const std::string &keyword, const std::string &value)
@@ -51,8 +60,25 @@ QString oneLine(const QString &text)
     return text.simplified();
 }
 
+bool waitForSocket(int socket, bool forWriting, int ms)
+{
+    if (socket < 0)
+        return false;
+    fd_set set;
+    FD_ZERO(&set);
+#ifdef _WIN32
+    FD_SET(SOCKET(socket), &set);
+#else
+    FD_SET(socket, &set);
+#endif
+    timeval timeout{ms / 1000, (ms % 1000) * 1000};
+    return select(socket + 1, forWriting ? nullptr : &set, forWriting ? &set : nullptr, nullptr,
+                  &timeout) > 0;
+}
+
 std::unique_ptr<PgConnection> PgConnection::open(const ConnectionParameters &parameters,
-                                                 PgFailure *failure)
+                                                 PgFailure *failure,
+                                                 const std::function<bool()> &cancelled)
 {
     std::vector<const char *> keywords;
     std::vector<const char *> values;
@@ -62,7 +88,26 @@ std::unique_ptr<PgConnection> PgConnection::open(const ConnectionParameters &par
     }
     keywords.push_back(nullptr);
     values.push_back(nullptr);
-    pg_conn *conn = PQconnectdbParams(keywords.data(), values.data(), 0);
+    // Connects step by step, so a caller that is stopping need not wait for a server that
+    // never answers. libpq leaves connect_timeout to the caller in this mode.
+    int timeoutSeconds = 10;
+    for (const auto &entry : parameters.entries)
+        if (entry.first == "connect_timeout")
+            timeoutSeconds = std::max(1, std::atoi(entry.second.c_str()));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    pg_conn *conn = PQconnectStartParams(keywords.data(), values.data(), 0);
+    PostgresPollingStatusType poll = PGRES_POLLING_WRITING;
+    bool gaveUp = false;
+    while (conn && PQstatus(conn) != CONNECTION_BAD && poll != PGRES_POLLING_OK &&
+           poll != PGRES_POLLING_FAILED) {
+        if ((cancelled && cancelled()) || std::chrono::steady_clock::now() > deadline) {
+            gaveUp = true;
+            break;
+        }
+        if (!waitForSocket(PQsocket(conn), poll == PGRES_POLLING_WRITING, 200))
+            continue;
+        poll = PQconnectPoll(conn);
+    }
     if (conn && PQstatus(conn) == CONNECTION_OK) {
         PQsetClientEncoding(conn, "UTF8");
         return std::unique_ptr<PgConnection>(new PgConnection(conn));
@@ -70,8 +115,10 @@ std::unique_ptr<PgConnection> PgConnection::open(const ConnectionParameters &par
     if (failure) {
         failure->sqlState.clear();
         failure->connectionLost = true;
-        failure->message = conn ? oneLine(QString::fromUtf8(PQerrorMessage(conn)))
-                                : QStringLiteral("out of memory");
+        failure->message =
+            !conn    ? QStringLiteral("out of memory")
+            : gaveUp ? QStringLiteral("the server did not answer within %1 s").arg(timeoutSeconds)
+                     : oneLine(QString::fromUtf8(PQerrorMessage(conn)));
     }
     if (conn)
         PQfinish(conn);
@@ -149,12 +196,18 @@ bool PgConnection::runScript(const char *sql, PgFailure *failure)
     return ok;
 }
 
-bool PgConnection::takeNotifications(std::vector<std::pair<QString, QString>> &into)
+int PgConnection::serverPid() const
+{
+    return PQbackendPID(conn_);
+}
+
+bool PgConnection::takeNotifications(std::vector<PgNotification> &into)
 {
     if (!PQconsumeInput(conn_))
         return false;
     while (PGnotify *notify = PQnotifies(conn_)) {
-        into.emplace_back(QString::fromUtf8(notify->relname), QString::fromUtf8(notify->extra));
+        into.push_back(
+            {QString::fromUtf8(notify->relname), QString::fromUtf8(notify->extra), notify->be_pid});
         PQfreemem(notify);
     }
     return healthy();

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -54,12 +55,25 @@ template <typename T> struct PgOutcome {
     explicit operator bool() const { return value.has_value(); }
 };
 
+// A NOTIFY that arrived: its channel, payload and the server process that sent it.
+struct PgNotification {
+    QString channel;
+    QString payload;
+    int senderPid = 0;
+};
+
+// Waits until `socket` can be read (or written, with `forWriting`) or `ms` pass; false on
+// a time-out or error.
+bool waitForSocket(int socket, bool forWriting, int ms);
+
 class PgConnection {
 public:
     // Connects and waits for the answer (libpq's connect_timeout bounds it). On failure
-    // `failure` says why in libpq's words.
+    // `failure` says why in libpq's words. `cancelled`, when given, is asked every 200 ms
+    // and gives up the attempt when it returns true.
     static std::unique_ptr<PgConnection> open(const ConnectionParameters &parameters,
-                                              PgFailure *failure);
+                                              PgFailure *failure,
+                                              const std::function<bool()> &cancelled = {});
     ~PgConnection();
     PgConnection(const PgConnection &) = delete;
     PgConnection &operator=(const PgConnection &) = delete;
@@ -74,9 +88,11 @@ public:
     bool healthy() const;
     // The socket for waiting on notifications; -1 when the connection is gone.
     int socket() const;
-    // Reads what arrived on the socket and hands back the notifications among it as
-    // (channel, payload). False when the connection broke.
-    bool takeNotifications(std::vector<std::pair<QString, QString>> &into);
+    // The server process serving this connection (the sender of its own notifications).
+    int serverPid() const;
+    // Reads what arrived on the socket and hands back the notifications among it. False
+    // when the connection broke.
+    bool takeNotifications(std::vector<PgNotification> &into);
 
 private:
     explicit PgConnection(pg_conn *conn) : conn_(conn) {}
