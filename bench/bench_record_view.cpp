@@ -8,8 +8,8 @@
 //                      while QQ stayed in front (10 passes)
 //   backlog_ms         how long serving them takes once QQ has left the front
 
-#include "code_ui_main.h"
-#include "console.h"
+#include "codes/common/console.h"
+#include "codes/shell/code_ui_main.h"
 #include "ocr/unavailable_engine.h"
 #include "platform/fake/fake_desktop.h"
 

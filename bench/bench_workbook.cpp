@@ -1,7 +1,9 @@
 // Times what the program does with the customer workbook: open it (panes frozen), look a
-// name up that is not there, append it and save. Usage: bench_workbook IN OUT
+// name up that is not there and append it, look up the last row's name spelled in
+// full-width letters, and save. Usage: bench_workbook IN OUT
 // Make IN with make_bench_workbook.
-#include "xlsxCaoZuo.h"
+#include "codes/records/contact_sheet.h"
+#include "codes/records/xlsxCaoZuo.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -25,16 +27,23 @@ int main(int argc, char **argv)
     KeHuGuanLi book(out);
     const qint64 loadMs = timer.restart();
 
-    const std::string name = "nobody by this name";
-    int found = 0;
-    for (int row = 2; row <= book.getRow() && !found; ++row) {
-        const auto key = book.ws.cell(row, 1);
-        if (key.isText() && key.text == name)
-            found = row;
-    }
-    if (!found)
-        book.ws.appendRow({name});
-    const qint64 lookupMs = timer.restart();
+    ContactSheet sheet(book.ws);
+    const QString absent = QStringLiteral("nobody by this name");
+    if (!sheet.findRow(absent))
+        sheet.appendContact(absent);
+    const double lookupMs = double(timer.nsecsElapsed()) / 1e6;
+
+    // The last contact's name as a header in full-width letters shows it.
+    const int last = book.getRow() - 1;
+    QString wide;
+    for (const QChar c : QString::fromStdString(book.ws.cell(last, 1).text))
+        wide += c.unicode() > 0x20 && c.unicode() < 0x7F ? QChar(c.unicode() - 0x20 + 0xFF00) : c;
+    timer.restart();
+    const int looseRow = sheet.findRow(wide);
+    const double looseMs = double(timer.nsecsElapsed()) / 1e6;
+    if (looseRow != last)
+        std::fprintf(stderr, "the full-width name found row %d, not %d\n", looseRow, last);
+    timer.restart();
 
     try {
         book.save();
@@ -46,7 +55,8 @@ int main(int argc, char **argv)
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("load_ms %lld\nlookup_ms %lld\nsave_ms %lld\npeak_rss_kb %ld\n", (long long)loadMs,
-                (long long)lookupMs, (long long)saveMs, usage.ru_maxrss);
+    std::printf("load_ms %lld\nlookup_ms %.1f\nlookup_spelled_ms %.1f\nsave_ms %lld\n"
+                "peak_rss_kb %ld\n",
+                (long long)loadMs, lookupMs, looseMs, (long long)saveMs, usage.ru_maxrss);
     return 0;
 }

@@ -3,7 +3,7 @@
 
 #include "main_window_fixture.h"
 
-#include "xlsxCaoZuo.h"
+#include "codes/records/xlsxCaoZuo.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,8 +101,24 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"重名", 4, 7, {"重名", "上", "行", "经理", ""}},
         // A number in the name column never equals a name: the name gets a row of its own.
         LookupCase{"12345", 8, 8, {"12345", "", "", "", ""}},
+        LookupCase{"１２３４５", 8, 8, {"１２３４５", "", "", "", ""}},
         LookupCase{"新客户", 8, 8, {"新客户", "", "", "", ""}},
-        LookupCase{"王五 ", 8, 8, {"王五 ", "", "", "", ""}}));
+        // The same name spelled otherwise is that contact, shown as the workbook spells it.
+        LookupCase{"王五 ", 7, 7, {"王五", "王", "五", "主任", "1383838438"}},
+        LookupCase{"重　名", 4, 7, {"重名", "上", "行", "经理", ""}}));
+
+TEST(RecordView, ContactFoundUnderAnotherSpellingKeepsTheWorkbooksName)
+{
+    MainWindowFixture f(QStringLiteral("contacts.xlsx"));
+    Init_window_main &c = f.start();
+    c.showContact(QStringLiteral("李　四"));
+    EXPECT_EQ(c.rowSelection, 5);
+    f.edit(3, QStringLiteral("组长"));
+    f.ui.bt_save->click();
+    EXPECT_EQ(cellText(f.workbookPath(), 5, 1), "李四");
+    EXPECT_EQ(cellText(f.workbookPath(), 5, 4), "组长");
+    EXPECT_EQ(KeHuGuanLi(f.workbookPath()).getRow(), 7);
+}
 
 // The row reaches the file with the next save, holding the name alone: the cells never
 // filled stay empty rather than becoming empty texts.
@@ -320,4 +336,5 @@ TEST(RecordView, MovedAsideWorkbookIsToldOnceInTheWindow)
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(f.alerts(), QStringList({notice}));
+    EXPECT_EQ(f.printed.count(notice), 1) << f.printed.join('\n').toStdString();
 }

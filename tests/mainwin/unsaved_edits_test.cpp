@@ -4,8 +4,8 @@
 
 #include "main_window_fixture.h"
 
-#include "placeholders.h"
-#include "xlsxCaoZuo.h"
+#include "codes/phrases/placeholders.h"
+#include "codes/records/xlsxCaoZuo.h"
 
 #include <QFile>
 #include <QLabel>

@@ -96,6 +96,14 @@ FakeChatProcess::Options chatWindow(const QString &title, const QString &wmClass
     return {title, wmClass, rect, {}, {}, {}};
 }
 
+// A WeChat window whose name strip shows `contact`.
+FakeChatProcess::Options weChatShowing(const QString &contact)
+{
+    return {QStringLiteral("微信"),   QStringLiteral("WeChat,WeChatMainWndForPC"),
+            QRect(100, 50, 700, 600), contact,
+            QRect(329, 23, 350, 30),  {}};
+}
+
 class ProgramE2E : public testing::Test {
 protected:
     void SetUp() override
@@ -169,9 +177,7 @@ protected:
     void clickSidebar(int fromBottom)
     {
         const Rect ours = rect(sidebar);
-        desktop.moveCursor(ours.x + ours.width / 2, ours.y + ours.height - fromBottom);
-        desktop.mouseButton(platform::MouseButton::Left, true);
-        desktop.mouseButton(platform::MouseButton::Left, false);
+        clickAt(ours.x + ours.width / 2, ours.y + ours.height - fromBottom);
     }
     void pressSave() { clickSidebar(48); }
     void pressPhrases() { clickSidebar(15); }
@@ -199,7 +205,7 @@ protected:
         // keys typed before would start an editor of their own that this one replaces.
         QThread::msleep(800);
         for (const char32_t c : std::u32string(U"Zh"))
-            ASSERT_TRUE(desktop.typeCharacter(c));
+            ASSERT_TRUE(desktop.input().typeCharacter(c));
         const Rect chatRect = rect(chat);
         clickAt(chatRect.x + chatRect.width / 2, chatRect.y + chatRect.height / 2);
         ASSERT_TRUE(eventually([&] { return desktop.foregroundWindow() == chat; }));
@@ -219,9 +225,9 @@ protected:
     }
     void clickAt(int x, int y)
     {
-        desktop.moveCursor(x, y);
-        desktop.mouseButton(platform::MouseButton::Left, true);
-        desktop.mouseButton(platform::MouseButton::Left, false);
+        desktop.input().moveCursor(x, y);
+        desktop.input().mouseButton(platform::MouseButton::Left, true);
+        desktop.input().mouseButton(platform::MouseButton::Left, false);
     }
     static QByteArray fileBytes(const QString &path)
     {
@@ -240,12 +246,7 @@ protected:
 TEST_F(ProgramE2E, DocksBesideWeChatFollowsItAndShowsTheRecognizedContact)
 {
     FakeChatProcess wechat;
-    ASSERT_TRUE(wechat.start({QStringLiteral("微信"),
-                              QStringLiteral("WeChat,WeChatMainWndForPC"),
-                              QRect(100, 50, 700, 600),
-                              QStringLiteral("王五"),
-                              QRect(329, 23, 350, 30),
-                              {}}))
+    ASSERT_TRUE(wechat.start(weChatShowing(QStringLiteral("王五"))))
         << wechat.error().toStdString();
     startProgram();
     ASSERT_TRUE(wechat.command(QStringLiteral("activate")));
@@ -271,6 +272,30 @@ TEST_F(ProgramE2E, DocksBesideWeChatFollowsItAndShowsTheRecognizedContact)
     ASSERT_TRUE(program.waitForFinished(10000)) << "still running after the close";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
+}
+
+TEST_F(ProgramE2E, BesideAMaximizedChatWindowTheSidebarStaysOnScreen)
+{
+    FakeChatProcess wechat;
+    ASSERT_TRUE(wechat.start(weChatShowing(QStringLiteral("王五"))))
+        << wechat.error().toStdString();
+    ASSERT_TRUE(wechat.command(QStringLiteral("maximize")));
+    ASSERT_TRUE(eventually([&] { return rect(wechat.window()).width >= 1600; }));
+    startProgram();
+    ASSERT_TRUE(wechat.command(QStringLiteral("activate")));
+    // No room on either side: inside the screen's right edge (1600 x 1000), over the chat.
+    const auto onScreen = [&] {
+        const Rect ours = rect(sidebar);
+        return windowViewable(sidebar) && ours.width > 0 && ours.x >= 0 && ours.y >= 0 &&
+               ours.x + ours.width <= 1600 && ours.y + ours.height <= 1000 &&
+               ours.x + ours.width >= 1590;
+    };
+    EXPECT_TRUE(eventually(onScreen)) << "sidebar at " << rect(sidebar).x << "," << rect(sidebar).y
+                                      << " " << rect(sidebar).width << "x" << rect(sidebar).height;
+    EXPECT_TRUE(eventually([&] {
+        return printedLine([](const QString &l) { return l.contains(QStringLiteral("王五")); });
+    })) << printed().join('\n').toStdString();
+    expectEditKeptAndSaved(wechat.window(), 3, [] { QThread::msleep(1000); });
 }
 
 TEST_F(ProgramE2E, PhraseWindowStandsBesideTheSidebarWhenTheChatWindowMoves)
