@@ -155,6 +155,27 @@ TEST(UnsavedEdits, AnotherContactKeepsThemAsADraftThatComesBackMarked)
     EXPECT_TRUE(f.alerts().isEmpty()) << f.alerts().join(' ').toStdString();
 }
 
+// The lookup takes "王五 " for 王五 (white space aside): it is the same contact, not refilled
+// while shown, with the same draft.
+TEST(UnsavedEdits, ANameInAnotherSpellingIsTheSameContact)
+{
+    MainWindowFixture f(QStringLiteral("contacts.xlsx"));
+    Init_window_main &c = f.start();
+    c.showContact(QStringLiteral("王 五"));
+    ASSERT_EQ(c.rowSelection, 7);
+    f.edit(3, QStringLiteral("总监"));
+    QTableWidgetItem *untouched = f.table()->item(1, 1);
+    c.showContact(QStringLiteral("王 五"));
+    EXPECT_EQ(f.table()->item(1, 1), untouched);
+
+    c.showContact(QStringLiteral("李四"));
+    c.showContact(QStringLiteral("王五"));
+    EXPECT_EQ(f.values().at(3), QStringLiteral("总监"));
+    EXPECT_TRUE(marked(f, 3));
+    c.showContact(QStringLiteral("李四"));
+    EXPECT_TRUE(draftBarText(f).contains(QLatin1Char('1'))) << draftBarText(f).toStdString();
+}
+
 // The drafts file outlives the program; meanwhile another program changed the same cell and
 // another one: the draft comes back over the new value, and the save keeps the other change.
 TEST(UnsavedEdits, DraftsSurviveARestartAndWinOverChangesMadeMeanwhile)

@@ -143,16 +143,9 @@ void click(POINT at)
     ASSERT_TRUE(input().mouseButton(platform::MouseButton::Left, false));
 }
 
-// The middles of the two lowest buttons, "保存修改" and "快捷语句" below it, as the screen
-// shows them: "保存修改" is the longest run of its blue (#1a73e8) down the middle of the main
-// window's client area (the open cell editor's 1-pixel border has that blue too), and
-// "快捷语句" fills the rest of the client area below it. Taken from the pixels, they follow
-// the buttons also while a layout after a resize is still on its way to the screen.
-struct LowestButtons {
-    POINT save;
-    POINT phrases;
-};
-std::optional<LowestButtons> lowestButtons(platform::WindowHandle main)
+// The middle of the "保存修改" button: the longest run of its blue (#1a73e8) down the middle
+// of the main window's client area. The open cell editor's 1-pixel border has that blue too.
+std::optional<POINT> saveButtonCentre(platform::WindowHandle main)
 {
     RECT client{};
     GetClientRect(hwnd(main), &client);
@@ -175,11 +168,9 @@ std::optional<LowestButtons> lowestButtons(platform::WindowHandle main)
     }
     if (first < 0)
         return std::nullopt;
-    const int saveBottom = first + length;
-    LowestButtons buttons{{x, first + length / 2}, {x, (saveBottom + client.bottom) / 2}};
-    ClientToScreen(hwnd(main), &buttons.save);
-    ClientToScreen(hwnd(main), &buttons.phrases);
-    return buttons;
+    POINT centre{x, first + length / 2};
+    ClientToScreen(hwnd(main), &centre);
+    return centre;
 }
 
 // The vertical middles of the notes table's rows, in client pixels: the table starts at the
@@ -292,12 +283,17 @@ TEST(ProgramUnderWine, DocksBesideQqShowsTheContactAndHidesBesideAnotherWindow)
 
     // Back in the sidebar (on a label, which starts no edit), then "保存修改".
     ASSERT_TRUE(clickIntoSidebar(run, {client.left + 10, client.top + rows[0]})) << run.printed();
-    std::optional<LowestButtons> buttons;
-    ASSERT_TRUE(waitUntil([&] { return (buttons = lowestButtons(run.mainWindow())).has_value(); }));
+    std::optional<POINT> save;
+    ASSERT_TRUE(waitUntil([&] { return (save = saveButtonCentre(run.mainWindow())).has_value(); }));
     const std::string bytesBefore = winetest::readFile(run.workbookPath());
-    click(buttons->save);
-    ASSERT_TRUE(waitUntil([&] { return winetest::readFile(run.workbookPath()) != bytesBefore; }))
-        << run.printed();
+    const auto saved = [&] { return winetest::readFile(run.workbookPath()) != bytesBefore; };
+    // Under load a click here now and then did nothing (seen once in a few dozen runs); a
+    // user whose click did nothing clicks again (a second save of nothing new writes nothing).
+    for (int attempt = 0; attempt < 3 && !saved(); ++attempt) {
+        click(*save);
+        waitUntil(saved, 5s);
+    }
+    ASSERT_TRUE(saved()) << run.printed();
     const auto book = xlsx::Workbook::open(winetest::readFile(run.workbookPath()));
     using Kind = xlsx::CellValue::Kind;
     const struct {
@@ -461,10 +457,8 @@ std::string ansiBytes(const std::wstring &text)
 // did not come to the front.
 platform::WindowHandle openPhraseWindow(const ProgramRun &run)
 {
-    std::optional<LowestButtons> buttons;
-    if (!waitUntil([&] { return (buttons = lowestButtons(run.mainWindow())).has_value(); }))
-        return 0;
-    click(buttons->phrases);
+    const RECT main = clientOnScreen(run.mainWindow());
+    click({(main.left + main.right) / 2, main.bottom - 8});
     platform::WindowHandle phrases = 0;
     waitUntil([&] { return (phrases = run.topLevelWindow("快捷语句")) != 0; });
     // Shown is not yet in front: a click and keys sent before Wine has activated the new

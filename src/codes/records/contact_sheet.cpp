@@ -27,6 +27,12 @@ bool ContactSheet::holdsName(int row, const QString &name) const
            (first.text == exact || hasContactNameKey(first.text, contactNameKey(exact)));
 }
 
+QString ContactSheet::nameAt(int row) const
+{
+    const xlsx::CellValue first = sheet.cell(row, 1);
+    return first.isText() ? QString::fromStdString(first.text) : QString();
+}
+
 int ContactSheet::appendContact(const QString &name)
 {
     return sheet.appendRow({name.toStdString()});

@@ -21,6 +21,8 @@ public:
     int findRow(const QString &name) const;
     // True when column A of `row` holds `name`, exactly or by its key, as findRow() matches.
     bool holdsName(int row, const QString &name) const;
+    // The text in column A of `row`; empty when it holds no text.
+    QString nameAt(int row) const;
     // Appends a row holding only `name` in column A; returns its row number.
     int appendContact(const QString &name);
     // The cells of one row, columns 1..max column.

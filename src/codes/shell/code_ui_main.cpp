@@ -132,7 +132,7 @@ void Init_window_main::showContact(const QString &name)
         record = sheet.record(found);
     }
     loadInfo(record, name);
-    if (const Draft *draft = drafts.find(name))
+    if (const Draft *draft = drafts.find(draftName()))
         applyEdits(*draft);
     showDraftState();
 }
@@ -222,9 +222,16 @@ QStringList Init_window_main::tableValues() const
     return values;
 }
 
+QString Init_window_main::draftName() const
+{
+    const QString stored =
+        rowSelection != 0 ? ContactSheet(kh->ws).nameAt(rowSelection) : QString();
+    return stored.isEmpty() ? shown.name : stored;
+}
+
 void Init_window_main::keepDraft()
 {
-    if (rowSelection != 0 && drafts.put({shown, tableValues()}))
+    if (rowSelection != 0 && drafts.put({{draftName(), shown.labels, shown.base}, tableValues()}))
         writeDrafts();
 }
 
@@ -242,7 +249,7 @@ void Init_window_main::showDraftState()
     bool othersWaiting = false;
     for (const Draft &draft : drafts.all()) {
         names << draft.contact.name;
-        othersWaiting = othersWaiting || rowSelection == 0 || draft.contact.name != shown.name;
+        othersWaiting = othersWaiting || rowSelection == 0 || draft.contact.name != draftName();
     }
     // The shown contact's own edits are marked in the table; the bar is for the others.
     draftBar->showDrafts(othersWaiting ? names : QStringList());
@@ -261,9 +268,10 @@ void Init_window_main::saveAllDrafts()
 void Init_window_main::saveRecords(bool withDrafts)
 {
     notes::commitOpenEditor(*ui->tabw_main); // what is being typed belongs to the save
+    const QString shownDraft = draftName();
     std::vector<Draft> others;
     for (const Draft &draft : drafts.all())
-        if (withDrafts && (rowSelection == 0 || draft.contact.name != shown.name))
+        if (withDrafts && (rowSelection == 0 || draft.contact.name != shownDraft))
             others.push_back(draft);
     if (rowSelection == 0 && others.empty()) {
         notice.remark(QStringLiteral("还没有显示任何联系人，没有可保存的内容"));
@@ -314,7 +322,7 @@ void Init_window_main::saveRecords(bool withDrafts)
         return;
     }
     sheetUnsaved = false;
-    drafts.remove(shown.name);
+    drafts.remove(shownDraft);
     for (const QString &name : placedDrafts)
         drafts.remove(name);
     writeDrafts();

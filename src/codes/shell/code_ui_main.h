@@ -95,6 +95,9 @@ private:
     void refreshShownContact();
     // Puts a draft's edits into the table under their labels.
     void applyEdits(const Draft &draft);
+    // The name the shown contact's draft is kept under: its row's name in the sheet, so that
+    // names read in other spellings (tolerated by the lookup) find the same draft.
+    QString draftName() const;
     // Keeps the shown contact's edits in the draft file (or forgets them when there are none).
     void keepDraft();
     void saveRecords(bool withDrafts);
