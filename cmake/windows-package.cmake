@@ -7,6 +7,8 @@
 configure_file(${CMAKE_CURRENT_LIST_DIR}/customer-notes.rc.in
                ${CMAKE_BINARY_DIR}/customer-notes.rc @ONLY)
 target_sources(customer-notes PRIVATE ${CMAKE_BINARY_DIR}/customer-notes.rc)
+set_source_files_properties(${CMAKE_BINARY_DIR}/customer-notes.rc PROPERTIES
+                            OBJECT_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/customer-notes.manifest)
 set_target_properties(customer-notes PROPERTIES WIN32_EXECUTABLE ON)
 
 set(cn_dist_root ${CMAKE_BINARY_DIR}/dist)

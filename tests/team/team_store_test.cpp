@@ -215,7 +215,9 @@ TEST(TeamStore, RefusedConnectionsSayWhyInTheAgentsWords)
         {"missing authority file", [](team::TeamSettings &s) { s.caFile = "/nonexistent/ca.pem"; },
          "找不到用来验证团队服务器证书"},
         {"another authority",
-         [](team::TeamSettings &s) { s.caFile = "/etc/ssl/certs/ca-certificates.crt"; },
+         [](team::TeamSettings &s) {
+             s.caFile = team_test::hostPath("/etc/ssl/certs/ca-certificates.crt");
+         },
          "证书无法验证"},
         {"wrong database", [](team::TeamSettings &s) { s.database = "no_such_db"; },
          "没有这个数据库"},
@@ -232,49 +234,66 @@ TEST(TeamStore, RefusedConnectionsSayWhyInTheAgentsWords)
     }
 }
 
-TEST(TeamListener, HearsAColleaguesSaveAndTheServerGoingAndComingBack)
+// Records what a listener reports, for the test thread to wait on.
+class ListenerLog {
+public:
+    TeamListener::Events events()
+    {
+        TeamListener::Events e;
+        e.changed = [this](qint64 id, const QString &who, int) {
+            std::lock_guard<std::mutex> g(lock);
+            heard.emplace_back(id, who);
+            arrived.notify_all();
+        };
+        e.reachability = [this](bool reachable, const QString &) {
+            std::lock_guard<std::mutex> g(lock);
+            states.push_back(reachable);
+            arrived.notify_all();
+        };
+        return e;
+    }
+    template <typename F> bool waitFor(F condition)
+    {
+        std::unique_lock<std::mutex> g(lock);
+        return arrived.wait_for(g, std::chrono::seconds(15), condition);
+    }
+    std::mutex lock;
+    std::condition_variable arrived;
+    std::vector<std::pair<qint64, QString>> heard;
+    std::vector<bool> states;
+};
+
+TEST(TeamListener, HearsAColleaguesSaveWithinASecond)
 {
     auto a = openAs("a");
     auto b = openAs("b");
     ASSERT_TRUE(a && b);
     auto contact = a->findOrAppend(uniqueName("陈七"));
     ASSERT_TRUE(answered(contact));
-    std::mutex lock;
-    std::condition_variable arrived;
-    std::vector<std::pair<qint64, QString>> heard;
-    std::vector<bool> states;
-    TeamListener::Events events;
-    events.changed = [&](qint64 id, const QString &who, int) {
-        std::lock_guard<std::mutex> g(lock);
-        heard.emplace_back(id, who);
-        arrived.notify_all();
-    };
-    events.reachability = [&](bool reachable, const QString &) {
-        std::lock_guard<std::mutex> g(lock);
-        states.push_back(reachable);
-        arrived.notify_all();
-    };
-    auto waitFor = [&](auto condition) {
-        std::unique_lock<std::mutex> g(lock);
-        return arrived.wait_for(g, std::chrono::seconds(15), condition);
-    };
-    TeamListener listener(agent("a").connectionParameters(), events,
-                          std::chrono::milliseconds(200));
-    ASSERT_TRUE(waitFor([&] { return !states.empty(); }));
-    EXPECT_TRUE(states[0]);
+    ListenerLog log;
+    TeamListener listener(agent("a").connectionParameters(), log.events());
+    ASSERT_TRUE(log.waitFor([&] { return !log.states.empty(); }));
+    EXPECT_TRUE(log.states[0]);
 
     const auto saved = std::chrono::steady_clock::now();
     ASSERT_TRUE(answered(b->save(contact.value->id, {{"职位", "", "主任"}})));
-    ASSERT_TRUE(waitFor([&] { return !heard.empty(); }));
+    ASSERT_TRUE(log.waitFor([&] { return !log.heard.empty(); }));
     EXPECT_LT(std::chrono::steady_clock::now() - saved, std::chrono::seconds(1));
-    EXPECT_EQ(heard[0].first, contact.value->id);
-    EXPECT_EQ(heard[0].second, "agent_b");
+    EXPECT_EQ(log.heard[0].first, contact.value->id);
+    EXPECT_EQ(log.heard[0].second, "agent_b");
+}
 
+TEST(TeamServerGone, TheListenerSaysOnceWhenTheServerGoesAndComesBack)
+{
+    ListenerLog log;
+    TeamListener listener(agent("a").connectionParameters(), log.events(),
+                          std::chrono::milliseconds(200));
+    ASSERT_TRUE(log.waitFor([&] { return !log.states.empty(); }));
     team_test::haltServer();
-    EXPECT_TRUE(waitFor([&] { return states.size() >= 2; }));
+    EXPECT_TRUE(log.waitFor([&] { return log.states.size() >= 2; }));
     team_test::resumeServer();
-    EXPECT_TRUE(waitFor([&] { return states.size() >= 3; }));
-    EXPECT_EQ(states, (std::vector<bool>{true, false, true}));
+    EXPECT_TRUE(log.waitFor([&] { return log.states.size() >= 3; }));
+    EXPECT_EQ(log.states, (std::vector<bool>{true, false, true}));
 }
 
 TEST(TeamWorkbook, ImportMergesByNameAndNeverOverwritesAStoredValueUnseen)

@@ -1,8 +1,8 @@
 // KeHuGuanLi on real files in a temporary folder.
 #include "codes/common/console.h"
 #include "codes/records/xlsxCaoZuo.h"
+#include "xlsx/detail/zip_package.h"
 #include "xlsx/workbook.h"
-#include "xlsx/zip_package.h"
 
 #include <QDir>
 #include <QFile>

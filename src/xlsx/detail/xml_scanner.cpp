@@ -1,4 +1,4 @@
-#include "xlsx/xml_scanner.h"
+#include "xlsx/detail/xml_scanner.h"
 
 #include "utf8/utf8.h"
 
