@@ -8,8 +8,8 @@
 //   switch_p50_ms     from bringing a WeChat window with a new contact to the front until
 //   switch_p95_ms     the contact's name is handed on (local recognizer)
 
+#include "codes/watching/foreground_watcher.h"
 #include "fake_chat_process.h"
-#include "foreground_watcher.h"
 #include "ocr/local_engine.h"
 #include "platform/desktop.h"
 

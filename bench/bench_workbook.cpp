@@ -2,8 +2,8 @@
 // name up that is not there and append it, look up the last row's name spelled in
 // full-width letters, and save. Usage: bench_workbook IN OUT
 // Make IN with make_bench_workbook.
-#include "contact_sheet.h"
-#include "xlsxCaoZuo.h"
+#include "codes/records/contact_sheet.h"
+#include "codes/records/xlsxCaoZuo.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QString>
 #include <optional>
 #include <stdexcept>
 
@@ -22,6 +23,9 @@ public:
     // The parsed result; nullopt when the recognizer answered without a usable result
     // (an HTTP error status, a body that is not JSON). Throws RequestFailed.
     virtual std::optional<QJsonObject> get_text(const QByteArray &image) = 0;
+    // `text`, which may hold what the recognizer answered, made fit for printing: a
+    // recognizer that holds secrets takes them out.
+    virtual QString redacted(const QString &text) const { return text; }
 };
 
 } // namespace ocr

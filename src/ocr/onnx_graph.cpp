@@ -17,6 +17,20 @@ int64_t elementCount(const std::vector<int64_t> &shape)
     return n;
 }
 
+void WorkBudget::spend(const std::string &op, std::initializer_list<int64_t> factors)
+{
+    int64_t work = 1;
+    for (int64_t f : factors) {
+        if (f <= 0)
+            return;
+        if (__builtin_mul_overflow(work, f, &work))
+            work = INT64_MAX;
+    }
+    if (work > left)
+        throw ModelError(op + ": more work than a text line takes");
+    left -= work;
+}
+
 int64_t Tensor::size() const
 {
     return elementCount(shape);
@@ -332,6 +346,16 @@ Graph Graph::parse(const std::string &bytes)
 
 Tensor Graph::run(Tensor input) const
 {
+    if (input.data.size() != size_t(input.size()))
+        throw ModelError("the input does not match its shape");
+    int64_t limit = 0;
+    if (__builtin_mul_overflow(input.size(), kWorkPerInputElement, &limit) ||
+        __builtin_add_overflow(limit, kWorkBase, &limit))
+        limit = INT64_MAX;
+    WorkBudget budget(limit);
+    // The elements of the values made so far and still held: each tensor is bounded, and so
+    // must be their sum, or a file of many nodes whose outputs no one reads fills memory.
+    int64_t held = input.size();
     std::map<std::string, std::shared_ptr<const Tensor>> values = constants;
     values[inputName] = std::make_shared<const Tensor>(std::move(input));
     // Drop each value after its last use, so memory stays at a few layers' worth.
@@ -348,11 +372,21 @@ Tensor Graph::run(Tensor input) const
                 throw ModelError("the model uses " + name + " before it is made");
             args.push_back(it->second.get());
         }
-        auto result = std::make_shared<const Tensor>(evaluate(node, args));
-        for (const std::string &name : node.inputs)
-            if (lastUse[name] == i && !constants.count(name))
-                values.erase(name);
-        values[node.outputs[0]] = std::move(result);
+        auto result = std::make_shared<const Tensor>(evaluate(node, args, budget));
+        held += result->size();
+        for (const std::string &name : node.inputs) {
+            const auto it = values.find(name);
+            if (it != values.end() && lastUse[name] == i && !constants.count(name)) {
+                held -= it->second->size();
+                values.erase(it);
+            }
+        }
+        std::shared_ptr<const Tensor> &slot = values[node.outputs[0]];
+        if (slot && !constants.count(node.outputs[0]))
+            held -= slot->size();
+        slot = std::move(result);
+        if (held > kMaxElements)
+            throw ModelError(node.op + ": the model holds more values than memory allows");
     }
     const auto out = values.find(outputName);
     if (out == values.end())

@@ -3,6 +3,7 @@
 // recognition networks exported from Paddle use (opset 9).
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -31,6 +32,20 @@ constexpr int64_t kMaxElements = int64_t(1) << 28;
 // kMaxElements elements.
 int64_t elementCount(const std::vector<int64_t> &shape);
 
+// The work one run of a graph may do, in multiply-adds and element steps: the file decides
+// how much an operator does, so its size alone bounds nothing.
+class WorkBudget {
+public:
+    explicit WorkBudget(int64_t limit) : left(limit) {}
+    // Takes the product of the factors (negative ones count as 0) from what is left; throws
+    // ModelError, before the work is done, when that is more.
+    void spend(const std::string &op, std::initializer_list<int64_t> factors);
+    int64_t remaining() const { return left; }
+
+private:
+    int64_t left;
+};
+
 struct Attribute {
     float f = 0;
     int64_t i = 0;
@@ -57,8 +72,15 @@ public:
     // attribute not supported here.
     static Graph parse(const std::string &bytes);
 
-    // Runs the graph on its one input; returns its first output.
+    // Runs the graph on its one input; returns its first output. Throws ModelError when a step
+    // does not fit its inputs, when the run would take more than kWorkBase and
+    // kWorkPerInputElement for each element of the input, or hold more than kMaxElements.
     Tensor run(Tensor input) const;
+
+    // The text-line network does about 25,000 steps per input element at every width; twice
+    // that leaves it room while a file that asks for hours is stopped within seconds.
+    static constexpr int64_t kWorkPerInputElement = 50000;
+    static constexpr int64_t kWorkBase = 100000000;
 
 private:
     std::vector<Node> nodes;

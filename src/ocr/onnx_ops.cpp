@@ -65,7 +65,8 @@ const Tensor &input(const std::vector<const Tensor *> &inputs, size_t i)
 }
 
 // Element-wise binary operators with numpy broadcasting.
-template <typename Op> Tensor broadcast(const Tensor &a, const Tensor &b, Op op)
+template <typename Op>
+Tensor broadcast(const Node &node, const Tensor &a, const Tensor &b, Op op, WorkBudget &budget)
 {
     Tensor out;
     if (b.data.size() == 1 && a.shape.size() >= b.shape.size()) {
@@ -90,8 +91,10 @@ template <typename Op> Tensor broadcast(const Tensor &a, const Tensor &b, Op op)
     for (size_t d = 0; d < rank; ++d) {
         if (sa[d] != sb[d] && sa[d] != 1 && sb[d] != 1)
             throw ModelError("shapes do not broadcast");
-        shape[d] = std::max(sa[d], sb[d]);
+        // A 1 stretches to the other side's size, 0 included: nothing to read then.
+        shape[d] = sa[d] == 1 ? sb[d] : sa[d];
     }
+    budget.spend(node.op, {count(shape), int64_t(rank)});
     out = zeros(std::move(shape));
     // Strides, 0 along broadcast dimensions.
     Shape stA(rank), stB(rank);
@@ -288,7 +291,7 @@ void checkConv(const Node &node)
     window(node, {1, 1}); // any kernel: the weights give it
 }
 
-Tensor conv(const Node &node, const std::vector<const Tensor *> &inputs)
+Tensor conv(const Node &node, const std::vector<const Tensor *> &inputs, WorkBudget &budget)
 {
     const Tensor &x = input(inputs, 0);
     const Tensor &w = input(inputs, 1);
@@ -305,8 +308,10 @@ Tensor conv(const Node &node, const std::vector<const Tensor *> &inputs)
     const Shape &strides = frame.strides, &pads = frame.pads;
     const int64_t OH = frame.outputs(node, 0, H), OW = frame.outputs(node, 1, W);
     const int64_t MG = M / groups;
+    const int64_t P = count({OH, OW});
+    // Each output takes CG * KH * KW multiply-adds (the column buffer holds as many values).
+    budget.spend(node.op, {N, M, CG, KH, KW, P});
     Tensor out = zeros({N, M, OH, OW});
-    const int64_t P = OH * OW;
     std::vector<float> columns;
     for (int64_t n = 0; n < N; ++n) {
         for (int64_t g = 0; g < groups; ++g) {
@@ -323,7 +328,7 @@ Tensor conv(const Node &node, const std::vector<const Tensor *> &inputs)
                 depthwise(in, wg, o, H, W, KH, KW, OH, OW, strides, pads);
                 continue;
             }
-            columns.assign(size_t(CG * KH * KW * P), 0.f);
+            columns.assign(size_t(count({CG, KH, KW, P})), 0.f);
             for (int64_t c = 0; c < CG; ++c)
                 for (int64_t ky = 0; ky < KH; ++ky)
                     for (int64_t kx = 0; kx < KW; ++kx) {
@@ -352,7 +357,7 @@ Tensor conv(const Node &node, const std::vector<const Tensor *> &inputs)
     return out;
 }
 
-Tensor batchNorm(const Node &node, const std::vector<const Tensor *> &inputs)
+Tensor batchNorm(const Node &node, const std::vector<const Tensor *> &inputs, WorkBudget &)
 {
     Tensor out = input(inputs, 0);
     const Tensor &scale = input(inputs, 1), &shift = input(inputs, 2), &mean = input(inputs, 3),
@@ -374,23 +379,23 @@ Tensor batchNorm(const Node &node, const std::vector<const Tensor *> &inputs)
     return out;
 }
 
-Tensor matMul(const Tensor &a, const Tensor &b)
+Tensor matMul(const Node &node, const Tensor &a, const Tensor &b, WorkBudget &budget)
 {
-    if (a.shape.size() < 2 || b.shape.size() < 2)
-        throw ModelError("MatMul of vectors is not supported");
+    require(a.shape.size() >= 2 && b.shape.size() >= 2, node, "vectors are not supported");
     const int64_t M = a.shape[a.shape.size() - 2], K = a.shape.back(), N = b.shape.back();
-    if (b.shape[b.shape.size() - 2] != K)
-        throw ModelError("MatMul shapes do not fit");
+    require(b.shape[b.shape.size() - 2] == K, node, "the shapes do not fit");
     const Shape batchA(a.shape.begin(), a.shape.end() - 2),
         batchB(b.shape.begin(), b.shape.end() - 2);
     const int64_t countA = count(batchA), countB = count(batchB);
-    if (countA != countB && countB != 1 && countA != 1)
-        throw ModelError("MatMul batches do not fit");
-    Shape shape = countA >= countB ? batchA : batchB;
+    require(countA == countB || countB == 1 || countA == 1, node, "the batches do not fit");
+    // A single matrix on one side pairs with every one of the other, none included.
+    const bool fromA = countA != 1 || countB == 1;
+    Shape shape = fromA ? batchA : batchB;
+    const int64_t batches = fromA ? countA : countB;
     shape.push_back(M);
     shape.push_back(N);
+    budget.spend(node.op, {batches, M, K, N});
     Tensor out = zeros(std::move(shape));
-    const int64_t batches = std::max(countA, countB);
     for (int64_t i = 0; i < batches; ++i)
         gemm(a.data.data() + (countA == 1 ? 0 : i) * M * K,
              b.data.data() + (countB == 1 ? 0 : i) * K * N, out.data.data() + i * M * N, M, K, N);
@@ -487,6 +492,7 @@ Tensor reduceMean(const Node &node, const Tensor &x)
             "only the last axis is supported");
     const bool keep = node.intAttribute("keepdims", 1) != 0;
     const int64_t inner = x.shape.back();
+    require(inner > 0, node, "the axis to average is empty");
     Tensor out;
     out.shape = x.shape;
     if (keep)
@@ -503,7 +509,7 @@ Tensor reduceMean(const Node &node, const Tensor &x)
     return out;
 }
 
-Tensor concat(const Node &node, const std::vector<const Tensor *> &inputs)
+Tensor concat(const Node &node, const std::vector<const Tensor *> &inputs, WorkBudget &)
 {
     const Tensor &first = input(inputs, 0);
     const size_t axis = axisOf(node, node.intAttribute("axis", 0), first.shape.size());
@@ -517,6 +523,7 @@ Tensor concat(const Node &node, const std::vector<const Tensor *> &inputs)
         others[axis] = 0;
         require(others == rest, node, "the inputs differ off the axis");
         out.shape[axis] += t->shape[axis];
+        count(out.shape); // the same input many times over could pass any limit
     }
     const int64_t outer = count(Shape(first.shape.begin(), first.shape.begin() + long(axis)));
     for (int64_t o = 0; o < outer; ++o)
@@ -536,7 +543,7 @@ Shape integers(const Node &node, const Tensor &t)
     return v;
 }
 
-Tensor slice(const Node &node, const std::vector<const Tensor *> &inputs)
+Tensor slice(const Node &node, const std::vector<const Tensor *> &inputs, WorkBudget &)
 {
     const Tensor &x = input(inputs, 0);
     Shape starts, ends, axes;
@@ -610,7 +617,7 @@ Tensor squeeze(const Node &node, const Tensor &x)
     return out;
 }
 
-Tensor averagePool(const Node &node, const Tensor &x, bool global)
+Tensor averagePool(const Node &node, const Tensor &x, bool global, WorkBudget &budget)
 {
     require(x.shape.size() == 4, node, "needs 2-D images");
     const int64_t N = x.shape[0], C = x.shape[1], H = x.shape[2], W = x.shape[3];
@@ -618,6 +625,7 @@ Tensor averagePool(const Node &node, const Tensor &x, bool global)
     const Shape &kernel = frame.kernel, &strides = frame.strides, &pads = frame.pads;
     const bool includePad = node.intAttribute("count_include_pad", 0) != 0;
     const int64_t OH = frame.outputs(node, 0, H), OW = frame.outputs(node, 1, W);
+    budget.spend(node.op, {N, C, OH, OW, kernel[0], kernel[1]});
     Tensor out = zeros({N, C, OH, OW});
     float *o = out.data.data();
     for (int64_t nc = 0; nc < N * C; ++nc) {
@@ -641,7 +649,7 @@ Tensor averagePool(const Node &node, const Tensor &x, bool global)
     return out;
 }
 
-Tensor clip(const Node &node, const std::vector<const Tensor *> &inputs)
+Tensor clip(const Node &node, const std::vector<const Tensor *> &inputs, WorkBudget &)
 {
     float low = node.floatAttribute("min", -INFINITY), high = node.floatAttribute("max", INFINITY);
     auto bound = [&](size_t i, float &value) {
@@ -655,65 +663,79 @@ Tensor clip(const Node &node, const std::vector<const Tensor *> &inputs)
     return unary(input(inputs, 0), [=](float v) { return std::clamp(v, low, high); });
 }
 
-using Operator = std::function<Tensor(const Node &, const std::vector<const Tensor *> &)>;
+using Operator =
+    std::function<Tensor(const Node &, const std::vector<const Tensor *> &, WorkBudget &)>;
 
 const std::map<std::string, Operator> &operators()
 {
     using Args = const std::vector<const Tensor *> &;
+    using Budget = WorkBudget &;
     static const std::map<std::string, Operator> table = {
-        {"Add", [](const Node &,
-                   Args in) { return broadcast(input(in, 0), input(in, 1), std::plus<>()); }},
-        {"Sub", [](const Node &,
-                   Args in) { return broadcast(input(in, 0), input(in, 1), std::minus<>()); }},
-        {"Mul", [](const Node &,
-                   Args in) { return broadcast(input(in, 0), input(in, 1), std::multiplies<>()); }},
-        {"Div", [](const Node &,
-                   Args in) { return broadcast(input(in, 0), input(in, 1), std::divides<>()); }},
+        {"Add",
+         [](const Node &n, Args in, Budget b) {
+             return broadcast(n, input(in, 0), input(in, 1), std::plus<>(), b);
+         }},
+        {"Sub",
+         [](const Node &n, Args in, Budget b) {
+             return broadcast(n, input(in, 0), input(in, 1), std::minus<>(), b);
+         }},
+        {"Mul",
+         [](const Node &n, Args in, Budget b) {
+             return broadcast(n, input(in, 0), input(in, 1), std::multiplies<>(), b);
+         }},
+        {"Div",
+         [](const Node &n, Args in, Budget b) {
+             return broadcast(n, input(in, 0), input(in, 1), std::divides<>(), b);
+         }},
         {"Pow",
-         [](const Node &, Args in) {
-             return broadcast(input(in, 0), input(in, 1),
-                              [](float a, float b) { return b == 2.f ? a * a : std::pow(a, b); });
+         [](const Node &n, Args in, Budget budget) {
+             return broadcast(
+                 n, input(in, 0), input(in, 1),
+                 [](float a, float b) { return b == 2.f ? a * a : std::pow(a, b); }, budget);
          }},
         {"Relu",
-         [](const Node &, Args in) {
+         [](const Node &, Args in, Budget) {
              return unary(input(in, 0), [](float v) { return std::max(v, 0.f); });
          }},
         {"Sigmoid",
-         [](const Node &, Args in) {
+         [](const Node &, Args in, Budget) {
              return unary(input(in, 0), [](float v) { return 1.f / (1.f + std::exp(-v)); });
          }},
-        {"Sqrt", [](const Node &,
-                    Args in) { return unary(input(in, 0), [](float v) { return std::sqrt(v); }); }},
+        {"Sqrt", [](const Node &, Args in,
+                    Budget) { return unary(input(in, 0), [](float v) { return std::sqrt(v); }); }},
         {"HardSigmoid",
-         [](const Node &n, Args in) {
+         [](const Node &n, Args in, Budget) {
              const float alpha = n.floatAttribute("alpha", 0.2f),
                          beta = n.floatAttribute("beta", 0.5f);
              return unary(input(in, 0),
                           [=](float v) { return std::clamp(alpha * v + beta, 0.f, 1.f); });
          }},
         {"Clip", clip},
-        {"Cast", [](const Node &, Args in) { return input(in, 0); }},
+        {"Cast", [](const Node &, Args in, Budget) { return input(in, 0); }},
         {"Conv", conv},
         {"BatchNormalization", batchNorm},
-        {"MatMul", [](const Node &, Args in) { return matMul(input(in, 0), input(in, 1)); }},
-        {"Softmax", [](const Node &n, Args in) { return softmax(n, input(in, 0)); }},
-        {"Transpose", [](const Node &n, Args in) { return transpose(n, input(in, 0)); }},
-        {"Reshape", [](const Node &n, Args in) { return reshape(n, input(in, 0), input(in, 1)); }},
-        {"ReduceMean", [](const Node &n, Args in) { return reduceMean(n, input(in, 0)); }},
+        {"MatMul",
+         [](const Node &n, Args in, Budget b) { return matMul(n, input(in, 0), input(in, 1), b); }},
+        {"Softmax", [](const Node &n, Args in, Budget) { return softmax(n, input(in, 0)); }},
+        {"Transpose", [](const Node &n, Args in, Budget) { return transpose(n, input(in, 0)); }},
+        {"Reshape",
+         [](const Node &n, Args in, Budget) { return reshape(n, input(in, 0), input(in, 1)); }},
+        {"ReduceMean", [](const Node &n, Args in, Budget) { return reduceMean(n, input(in, 0)); }},
         {"Concat", concat},
         {"Slice", slice},
-        {"Squeeze", [](const Node &n, Args in) { return squeeze(n, input(in, 0)); }},
+        {"Squeeze", [](const Node &n, Args in, Budget) { return squeeze(n, input(in, 0)); }},
         {"Shape",
-         [](const Node &, Args in) {
+         [](const Node &, Args in, Budget) {
              Tensor out;
              out.shape = {int64_t(input(in, 0).shape.size())};
              for (int64_t d : input(in, 0).shape)
                  out.data.push_back(float(d));
              return out;
          }},
-        {"AveragePool", [](const Node &n, Args in) { return averagePool(n, input(in, 0), false); }},
+        {"AveragePool",
+         [](const Node &n, Args in, Budget b) { return averagePool(n, input(in, 0), false, b); }},
         {"GlobalAveragePool",
-         [](const Node &n, Args in) { return averagePool(n, input(in, 0), true); }},
+         [](const Node &n, Args in, Budget b) { return averagePool(n, input(in, 0), true, b); }},
     };
     return table;
 }
@@ -738,9 +760,17 @@ void checkNode(const Node &node)
         window(node, {});
 }
 
-Tensor evaluate(const Node &node, const std::vector<const Tensor *> &inputs)
+Tensor evaluate(const Node &node, const std::vector<const Tensor *> &inputs, WorkBudget &budget)
 {
-    return operatorOf(node.op)(node, inputs);
+    const Operator &op = operatorOf(node.op);
+    // Every operator passes over its inputs, some once per dimension (index arithmetic); the
+    // ones that do more per element charge that themselves.
+    for (const Tensor *t : inputs)
+        if (t)
+            budget.spend(node.op, {t->size(), int64_t(t->shape.size()) + 1});
+    Tensor out = op(node, inputs, budget);
+    budget.spend(node.op, {out.size()});
+    return out;
 }
 
 } // namespace ocr::onnx

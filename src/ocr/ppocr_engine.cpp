@@ -1,9 +1,9 @@
 #include "ppocr_engine.h"
 
+#include "codes/common/whole_file_qt.h"
 #include "onnx_graph.h"
 #include "strip_image.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -15,16 +15,26 @@ constexpr int kInputHeight = 48;
 // A name strip is at most a few hundred pixels wide; this bounds the work on odd input.
 constexpr int kMaxInputWidth = 48 * 40;
 
+// The recognition network is about 10 MB; the bound keeps a stray file from taking the memory.
+constexpr std::uint64_t kMaxModelFileBytes = 256u << 20;
+
 bool readWhole(const QString &path, QByteArray *bytes, QString *why)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const wholefile::QtContents file = wholefile::readFile(path, kMaxModelFileBytes);
+    if (file.outcome.missing) {
         *why = QString("the model %1 is missing").arg(QFileInfo(path).absoluteFilePath());
         return false;
     }
-    *bytes = file.readAll();
+    if (!file.outcome) {
+        *why = QString("the model %1 cannot be read: %2")
+                   .arg(QFileInfo(path).absoluteFilePath(), wholefile::messageOf(file.outcome));
+        return false;
+    }
+    *bytes = file.bytes;
     return true;
 }
+
+constexpr int kMinInputWidth = 8;
 
 bool isWordCharacter(QChar c)
 {
@@ -34,8 +44,8 @@ bool isWordCharacter(QChar c)
 // Grey, dark on white, height 48, values scaled to [-1, 1], the grey in all three channels.
 onnx::Tensor networkInput(const QImage &text)
 {
-    const int width = std::clamp(int(double(kInputHeight) * text.width() / text.height() + 0.5), 8,
-                                 kMaxInputWidth);
+    const int width = std::clamp(int(double(kInputHeight) * text.width() / text.height() + 0.5),
+                                 kMinInputWidth, kMaxInputWidth);
     const QImage scaled =
         text.scaled(width, kInputHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
             .convertToFormat(QImage::Format_Grayscale8);
@@ -52,6 +62,14 @@ onnx::Tensor networkInput(const QImage &text)
         }
     }
     return input;
+}
+
+// The scores per step and class, after checking they have the shape greedy decoding reads.
+const onnx::Tensor &checkedScores(const onnx::Tensor &scores, int64_t classes)
+{
+    if (scores.shape.size() != 3 || scores.shape[2] != classes)
+        throw onnx::ModelError("the recognition model gave an answer of an unexpected shape");
+    return scores;
 }
 
 } // namespace
@@ -86,6 +104,11 @@ std::unique_ptr<PpocrEngine> PpocrEngine::load(const QString &modelDir, QString 
             characters.removeLast();
         characters.prepend(QString());
         characters.append(QStringLiteral(" "));
+        // One run on a blank strip: a file whose steps do not fit, or that asks for more work
+        // or memory than a text line takes, is refused here rather than at every strip.
+        QImage blank(kMinInputWidth, kInputHeight, QImage::Format_Grayscale8);
+        blank.fill(Qt::white);
+        checkedScores(network->run(networkInput(blank)), characters.size());
         return std::unique_ptr<PpocrEngine>(new PpocrEngine(std::move(network), characters));
     } catch (const std::exception &error) {
         // ModelError for every fault the parser knows; any other (std::bad_alloc on a file
@@ -111,10 +134,8 @@ QString PpocrEngine::readLine(const QImage &strip)
     const std::optional<QImage> text = cropTextWithMargin(strip, 0.2);
     if (!text)
         return {};
-    const onnx::Tensor scores = network->run(networkInput(*text));
-    if (scores.shape.size() != 3 || scores.shape[2] != characters.size())
-        throw onnx::ModelError("the recognition model gave an answer of an unexpected shape");
-    return decode(scores);
+    const onnx::Tensor result = network->run(networkInput(*text));
+    return decode(checkedScores(result, characters.size()));
 }
 
 // Greedy CTC: the best class per step, repeats merged, blanks dropped. The network seldom

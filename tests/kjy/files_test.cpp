@@ -1,9 +1,8 @@
 // The phrase file's bytes (code page or UTF-8 with BOM, line ends) and the send-mode
-// settings file, and replacing a file whole, on real files in a temporary folder.
+// settings file, on real files in a temporary folder.
+#include "codes/phrases/phrase_file.h"
+#include "codes/phrases/send_mode_settings.h"
 #include "file_bytes.h"
-#include "phrase_file.h"
-#include "send_mode_settings.h"
-#include "whole_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,9 +11,6 @@
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <thread>
 
 namespace {
 
@@ -104,6 +100,47 @@ TEST(PhraseFileCodec, ReadsUtf8WithoutBomAsNotepadSavesItAndStillReadsGbk)
     }
 }
 
+TEST(PhraseFileCodec, DecodesEveryByteOfAFileAfterAByteOrderMark)
+{
+    // QString::fromUtf8(QByteArray) stops at a NUL: the rest would be gone at the next save.
+    const QByteArray bytes("\xEF\xBB\xBF\xE5\xBC\xA0\0x\r\nlast", 14);
+    const PhraseFileCodec codec(gbk());
+    ASSERT_TRUE(codec.decodes(bytes));
+    EXPECT_EQ(codec.decode(bytes), (QStringList{QString::fromUtf8("张\0x", 5), "last"}));
+}
+
+TEST(PhraseFileCodec, BytesTheCodePageCannotTakeBackAreUndecodable)
+{
+    // Qt's GBK on Linux counts no invalid characters: it replaced "ab ff" with U+FFFD U+F8F5,
+    // which encodes as "? ff", and a save would have written that over the file.
+    const struct {
+        QByteArray hex;
+        const char *text; // nullptr: undecodable
+    } cases[] = {
+        // Valid GBK whose trail bytes lie below 0xa1: read as they are.
+        {"ab9f", "珶"},
+        {"ab8120", "珌 "},
+        {"c4fabac3", "您好"},
+        // No GBK character has the trail byte 0xff or 0x20, and a lead byte needs one.
+        {"abff", nullptr},
+        {"c4faabff0d0a", nullptr},
+        {"ab20", nullptr},
+        {"ab", nullptr},
+        // A byte-order mark before UTF-8 that is cut short or invalid.
+        {"efbbbfe5bc", nullptr},
+        {"efbbbfff", nullptr},
+    };
+    const PhraseFileCodec codec(gbk());
+    for (const auto &c : cases) {
+        const QByteArray bytes = QByteArray::fromHex(c.hex);
+        EXPECT_EQ(codec.decodes(bytes), c.text != nullptr) << c.hex.toStdString();
+        if (c.text) {
+            EXPECT_EQ(codec.decode(bytes), QStringList{QString::fromUtf8(c.text)})
+                << c.hex.toStdString();
+        }
+    }
+}
+
 class FilesInTempDir : public testing::Test {
 protected:
     QString pathOf(const QString &name) const { return dir.filePath(name); }
@@ -140,34 +177,6 @@ TEST_F(FilesInTempDir, PhraseFileFailuresAreReportedNotHidden)
     EXPECT_EQ(fileBytes(pathOf("blocked")), "x");
 }
 
-TEST_F(FilesInTempDir, AFileReadElsewhereIsReplacedOnceTheReaderLetsGo)
-{
-    // Windows refuses to rename over a file another program holds open (Wine over any open
-    // file); a reader that looks for a moment, as a virus scanner does, must not lose a save.
-    const QString path = pathOf("快捷语.txt");
-    putFile(path, "old");
-    QFile reader(path);
-    ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
-    std::thread letGo([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        reader.close();
-    });
-    const QString error = writeWholeFile(path, "new");
-    letGo.join();
-    EXPECT_EQ(error, QString());
-    EXPECT_EQ(fileBytes(path), "new");
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"快捷语.txt"});
-
-#ifdef _WIN32
-    // Held for good, as Excel holds a workbook: reported, the old file kept, nothing left over.
-    ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
-    EXPECT_FALSE(writeWholeFile(path, "newer").isEmpty());
-    reader.close();
-    EXPECT_EQ(fileBytes(path), "new");
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"快捷语.txt"});
-#endif
-}
-
 TEST_F(FilesInTempDir, SendModeSettingsRoundTripAsAJsonObjectOfTwoKeys)
 {
     const SendModeSettings settings(pathOf("datas/changed.json"));
@@ -192,6 +201,9 @@ TEST_F(FilesInTempDir, SendModeSettingsLackingAValueLoadNothingForIt)
         {"{\"Enter键\": \"2\", \"Ctrl_Enter键\": 0}", std::nullopt, 0},
         {"not json", std::nullopt, std::nullopt},
         {"[2, 0]", std::nullopt, std::nullopt},
+        // A repeated key: Qt's parser would leak, so the file is refused like any unusable one.
+        {"{\"Enter键\": {\"x\": 1}, \"Enter键\": 2, \"Ctrl_Enter键\": 0}", std::nullopt,
+         std::nullopt},
     };
     const SendModeSettings settings(pathOf("changed.json"));
     for (const auto &c : cases) {

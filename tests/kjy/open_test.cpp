@@ -1,10 +1,10 @@
 // "快捷语句" on the main window: each press replaces the phrase window, and the handle the
 // watcher reads always names the window now open.
-#include "code_ui_kjy.h"
-#include "code_ui_main.h"
+#include "codes/phrases/code_ui_kjy.h"
+#include "codes/shell/code_ui_main.h"
+#include "codes/shell/style_sheet.h"
 #include "ocr/unavailable_engine.h"
 #include "platform/fake/fake_desktop.h"
-#include "style_sheet.h"
 
 #include <QApplication>
 #include <QDir>

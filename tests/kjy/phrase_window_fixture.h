@@ -2,7 +2,7 @@
 // A phrase window opened the way the program opens it, beside a main window, in a private
 // working directory (so "datas/..." are real files of this test), on a fake desktop.
 
-#include "code_ui_kjy.h"
+#include "codes/phrases/code_ui_kjy.h"
 #include "file_bytes.h"
 #include "platform/fake/fake_desktop.h"
 #include "ui_kjy.h"
@@ -63,6 +63,12 @@ protected:
     static QString notice(const Init_ui_kjy &kjy)
     {
         const auto *label = kjy.window->findChild<QLabel *>(QStringLiteral("noteOverlay"));
+        return label && label->isVisible() ? label->text() : QString();
+    }
+    // The line that stays at the top of the window, empty when none is shown.
+    static QString statusLine(const Init_ui_kjy &kjy)
+    {
+        const auto *label = kjy.window->findChild<QLabel *>(QStringLiteral("phraseFileStatus"));
         return label && label->isVisible() ? label->text() : QString();
     }
 

@@ -1,5 +1,5 @@
 // Filling "[label]" placeholders from the notes table, label by label from the top.
-#include "placeholders.h"
+#include "codes/phrases/placeholders.h"
 
 #include <QTableWidget>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // "发送" on the fake desktop: what reaches the clipboard and the keyboard, in what order
 // and with what pauses, and that nothing is typed when the chat window cannot be reached.
-#include "console.h"
+#include "codes/common/console.h"
+#include "codes/watching/qjbl.h"
 #include "phrase_window_fixture.h"
-#include "qjbl.h"
 
 #include <QPushButton>
 #include <QTextCodec>

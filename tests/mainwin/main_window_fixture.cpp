@@ -1,6 +1,6 @@
 #include "main_window_fixture.h"
 
-#include "console.h"
+#include "codes/common/console.h"
 #include "ocr/unavailable_engine.h"
 
 #include <QDir>

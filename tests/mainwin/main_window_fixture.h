@@ -2,7 +2,7 @@
 // The main window as the program builds it, in a temporary working directory that holds a
 // copy of one of the test workbooks, on the fake desktop.
 
-#include "code_ui_main.h"
+#include "codes/shell/code_ui_main.h"
 #include "platform/fake/fake_desktop.h"
 
 #include <QMainWindow>

@@ -3,8 +3,8 @@
 
 #include "main_window_fixture.h"
 
-#include "console.h"
-#include "style_sheet.h"
+#include "codes/common/console.h"
+#include "codes/shell/style_sheet.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,6 +16,7 @@
 #include <QImageReader>
 #include <QScreen>
 #include <QTextBlock>
+#include <QTextCodec>
 #include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -239,6 +240,17 @@ TEST(MainWindow, ExcelButtonOpensTheWorkbookByItsAbsolutePath)
     const std::string path = (QDir::currentPath() + "/datas/客户信息.xlsx").toStdString();
     EXPECT_EQ(f.desktop.eventLines({platform::FakeCall::OpenFile}),
               std::vector<std::string>({"open " + path}));
+#ifndef _WIN32
+    // In a locale of another encoding the opener gets the bytes Qt names the file by.
+    QTextCodec *const locale = QTextCodec::codecForLocale();
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("GB18030"));
+    f.ui.bt_excel->click();
+    const QByteArray localBytes = QFile::encodeName(QDir::currentPath() + "/datas/客户信息.xlsx");
+    QTextCodec::setCodecForLocale(locale);
+    ASSERT_NE(localBytes.toStdString(), path);
+    EXPECT_EQ(f.desktop.eventLines({platform::FakeCall::OpenFile}).back(),
+              "open " + localBytes.toStdString());
+#endif
 
     f.desktop.setOpenFails(true);
     f.ui.bt_excel->click();

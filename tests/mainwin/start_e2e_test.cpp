@@ -237,3 +237,62 @@ TEST(ProgramStart, EndsWithoutAbortingWhenTheXServerShutsDown)
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << output.toStdString();
     EXPECT_FALSE(output.contains(QStringLiteral("terminate called"))) << output.toStdString();
 }
+
+namespace {
+
+// The program started in `dir`, its printed lines kept.
+std::unique_ptr<QProcess> startIn(const QTemporaryDir &dir)
+{
+    auto program = std::make_unique<QProcess>();
+    program->setWorkingDirectory(dir.path());
+    program->setProcessChannelMode(QProcess::ForwardedErrorChannel); // Qt's own warnings
+    program->start(QStringLiteral(CN_PROGRAM), QStringList());
+    program->waitForStarted(10000);
+    return program;
+}
+
+bool waitForOutput(QProcess &program, QString &output, const QString &text, int milliseconds)
+{
+    return waitFor(
+        [&] {
+            program.waitForReadyRead(50);
+            output += QString::fromUtf8(program.readAll());
+            return output.contains(text);
+        },
+        milliseconds);
+}
+
+} // namespace
+
+TEST(ProgramStart, ASecondStartShowsTheRunningCopyAndEndsWhileAnotherFolderRunsBeside)
+{
+    QTemporaryDir dir, otherDir;
+    ASSERT_NO_FATAL_FAILURE(layOut(dir));
+    ASSERT_NO_FATAL_FAILURE(layOut(otherDir));
+    XSession x;
+    ASSERT_TRUE(x.open());
+    const std::unique_ptr<QProcess> first = startIn(dir);
+    std::optional<Window> window;
+    ASSERT_TRUE(waitFor([&] { return (window = x.findWindow("客户备注")).has_value(); }, 15000));
+
+    const std::unique_ptr<QProcess> second = startIn(dir);
+    ASSERT_TRUE(second->waitForFinished(15000)) << "the second copy kept running";
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+    const QStringList said = QString::fromUtf8(second->readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(said.size(), 1) << said.join('\n').toStdString();
+    EXPECT_TRUE(said[0].startsWith(QStringLiteral("客户备注已在运行：已让它显示")))
+        << said[0].toStdString();
+    QString firstOutput;
+    EXPECT_TRUE(waitForOutput(*first, firstOutput, QStringLiteral("客户备注已在运行"), 5000))
+        << firstOutput.toStdString();
+
+    // Another data folder is another copy, which runs on.
+    const std::unique_ptr<QProcess> beside = startIn(otherDir);
+    EXPECT_FALSE(beside->waitForFinished(4000)) << beside->readAll().toStdString();
+    EXPECT_EQ(first->state(), QProcess::Running);
+    for (QProcess *running : {first.get(), beside.get()}) {
+        running->terminate();
+        running->waitForFinished(10000);
+    }
+}

@@ -1,5 +1,5 @@
 // The input helper's sequences and waits, on the scripted desktop.
-#include "moni.h"
+#include "codes/phrases/moni.h"
 #include "platform/fake/fake_desktop.h"
 
 #include <gtest/gtest.h>

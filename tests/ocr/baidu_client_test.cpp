@@ -1,10 +1,10 @@
 // The cloud client against a real HTTPS server on 127.0.0.1 (tests/ocr/fake_ocr_server.py)
 // with a certificate made for the test and trusted through the client's options.
 
-#include "baiduOrz.h"
-#include "console.h"
+#include "codes/cloud/baiduOrz.h"
+#include "codes/cloud/recognition.h"
+#include "codes/common/console.h"
 #include "memory_credential_store.h"
-#include "recognition.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -94,6 +94,25 @@ HttpsOptions trustingTestCertificate(std::chrono::milliseconds timeout = std::ch
     return options;
 }
 
+// The process's peak resident memory since the last reset, in bytes (Linux).
+qint64 peakResidentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+void resetPeakResident()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
 // Bytes whose Base64 holds "+", "/" and "=".
 const QByteArray kImage = QByteArray("\x89PNG\r\n\x1a\n\x00\xfb\xef\xbe\xff\xff", 14);
 
@@ -130,10 +149,12 @@ TEST_F(BaiduClientTest, SendsTheExactTokenAndRecognitionRequestsAndReturnsTheAns
 {
     FakeOcrServer server("ok");
     Baiduorc client(kApiKey, kSecretKey, server.host(), trustingTestCertificate());
-    ASSERT_TRUE(client.hasToken());
+    // Start-up never waits on the network: the token comes with the first recognition.
+    EXPECT_TRUE(server.requests().empty());
     bool failed = false;
     const std::optional<QJsonObject> result = recognize(client, &failed);
     ASSERT_TRUE(result);
+    EXPECT_TRUE(client.hasToken());
     EXPECT_EQ(result->value("words_result").toArray().at(0).toObject().value("words").toString(),
               QStringLiteral("张伟"));
     EXPECT_TRUE(printed.isEmpty()) << printed.join('\n').toStdString();
@@ -175,12 +196,14 @@ TEST_P(BaiduClientFailureTest, KeepsGoingAndTellsTheCaller)
     FakeOcrServer server(c.scenario);
     Baiduorc client(kApiKey, kSecretKey, server.host(),
                     trustingTestCertificate(std::chrono::milliseconds(1500)));
-    EXPECT_EQ(client.hasToken(), c.tokenSet);
     bool failed = false;
     QElapsedTimer elapsed;
     elapsed.start();
+    resetPeakResident();
     EXPECT_FALSE(recognize(client, &failed));
     EXPECT_LT(elapsed.elapsed(), 8000) << "the time limit did not hold";
+    EXPECT_LT(peakResidentBytes(), 100 << 20) << "the answer was held in memory";
+    EXPECT_EQ(client.hasToken(), c.tokenSet);
     EXPECT_EQ(failed, c.throws);
     EXPECT_EQ(server.requests().size(), c.requests);
     if (c.printedStart) {
@@ -201,7 +224,11 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"not-json", true, false, 2, "百度识图错误 "},
         FailureCase{"status500", true, false, 2, nullptr},
         // The server takes the request and never answers: the time limit ends the call.
-        FailureCase{"silent", true, true, 2, nullptr}),
+        FailureCase{"silent", true, true, 2, nullptr},
+        // Endless answers are dropped once they pass the cap, well within the time limit
+        // (a timeout would throw): one announced as 2 GiB, one sent in chunks.
+        FailureCase{"huge-length", true, false, 2, "百度识图错误 "},
+        FailureCase{"huge-chunked", true, false, 2, "百度识图错误 "}),
     [](const auto &info) {
         QString name = info.param.scenario;
         return name.remove('-').toStdString();
@@ -219,7 +246,7 @@ TEST_F(BaiduClientTest, RecognizesFromAThreadOfItsOwn)
     EXPECT_EQ(result->value("words_result_num").toInt(), 1);
 }
 
-TEST_F(BaiduClientTest, NoNetworkAtStartPrintsOneLineAndEveryCallFails)
+TEST_F(BaiduClientTest, NoNetworkPrintsOneLineOnceAndEveryCallFails)
 {
     QTcpServer probe;
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
@@ -227,21 +254,44 @@ TEST_F(BaiduClientTest, NoNetworkAtStartPrintsOneLineAndEveryCallFails)
     probe.close();
 
     Baiduorc client(kApiKey, kSecretKey, closedPort, trustingTestCertificate());
+    EXPECT_TRUE(printed.isEmpty());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        bool failed = false;
+        recognize(client, &failed);
+        EXPECT_TRUE(failed);
+    }
     EXPECT_FALSE(client.hasToken());
     ASSERT_EQ(printed.size(), 1);
     EXPECT_FALSE(printed[0].contains("client_secret")) << printed[0].toStdString();
-    bool failed = false;
-    recognize(client, &failed);
-    EXPECT_TRUE(failed);
 }
 
 TEST_F(BaiduClientTest, AnUntrustedCertificateIsRefused)
 {
     FakeOcrServer server("ok");
     Baiduorc client(kApiKey, kSecretKey, server.host(), HttpsOptions{});
+    bool failed = false;
+    recognize(client, &failed);
+    EXPECT_TRUE(failed);
     EXPECT_FALSE(client.hasToken());
-    EXPECT_EQ(printed.size(), 1);
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_TRUE(printed[0].contains("(TLS: ")) << "no reason given: " << printed[0].toStdString();
     EXPECT_TRUE(server.requests().empty());
+}
+
+// The watcher prints each answer through the client's redaction (see the watcher's tests).
+TEST_F(BaiduClientTest, AnAnswerEchoingTheRequestPrintsWithoutTheToken)
+{
+    FakeOcrServer server("echo");
+    Baiduorc client(kApiKey, kSecretKey, server.host(), trustingTestCertificate());
+    bool failed = false;
+    const std::optional<QJsonObject> result = recognize(client, &failed);
+    ASSERT_TRUE(result);
+    const QString echoed = QString::fromUtf8(QJsonDocument(*result).toJson());
+    ASSERT_TRUE(echoed.contains(kToken)) << "the server no longer echoes the query";
+    const QString printable = client.redacted(echoed);
+    printed << printable;
+    EXPECT_TRUE(printable.contains(QStringLiteral("张伟"))) << printable.toStdString();
+    EXPECT_TRUE(printable.contains(QStringLiteral("general_basic"))) << printable.toStdString();
 }
 
 TEST_F(BaiduClientTest, TheEnvironmentChoosesTheCloudAndTrustsItsCertificateBundle)
@@ -259,7 +309,7 @@ TEST_F(BaiduClientTest, TheEnvironmentChoosesTheCloudAndTrustsItsCertificateBund
     QSettings settings(dir.filePath("settings.ini"), QSettings::IniFormat);
     MemoryCredentialStore secrets;
     const std::unique_ptr<ocr::Engine> engine =
-        ocr::createEngine(RecognitionSettingsStore(settings, secrets).effective());
+        recognition::createEngine(RecognitionSettingsStore(settings, secrets).effective());
     for (const auto &[name, value] : environment)
         qunsetenv(name);
 

@@ -26,7 +26,8 @@ def main():
     parser.add_argument(
         "--scenario",
         required=True,
-        choices=["ok", "token401", "token-not-json", "not-json", "status500", "silent"],
+        choices=["ok", "token401", "token-not-json", "not-json", "status500", "silent",
+                 "huge-length", "huge-chunked", "echo"],
     )
     args = parser.parse_args()
     log_lock = threading.Lock()
@@ -58,6 +59,29 @@ def main():
             self.end_headers()
             self.wfile.write(data)
 
+        def endless(self, write):
+            """Sends blocks until the client gives up."""
+            block = b"a" * (1 << 20)
+            try:
+                while True:
+                    write(block)
+            except (BrokenPipeError, ConnectionResetError, ssl.SSLError, OSError):
+                self.close_connection = True
+
+        def answer_huge_length(self):
+            self.send_response(200)
+            self.send_header("Content-Type", "application/json")
+            self.send_header("Content-Length", str(1 << 31))
+            self.end_headers()
+            self.endless(self.wfile.write)
+
+        def answer_huge_chunked(self):
+            self.send_response(200)
+            self.send_header("Content-Type", "application/json")
+            self.send_header("Transfer-Encoding", "chunked")
+            self.end_headers()
+            self.endless(lambda block: self.wfile.write(b"%x\r\n%s\r\n" % (len(block), block)))
+
         def do_GET(self):
             self.record(b"")
             if args.scenario == "token401":
@@ -76,6 +100,14 @@ def main():
                 self.answer(500, '{"error_code": 282000}')
             elif args.scenario == "silent":
                 time.sleep(60)
+            elif args.scenario == "huge-length":
+                self.answer_huge_length()
+            elif args.scenario == "huge-chunked":
+                self.answer_huge_chunked()
+            elif args.scenario == "echo":
+                result = {"words_result_num": 1, "words_result": [{"words": "张伟"}],
+                          "error_msg": "seen " + self.path}
+                self.answer(200, json.dumps(result, ensure_ascii=False))
             else:
                 result = {"log_id": 1, "words_result_num": 1, "words_result": [{"words": "张伟"}]}
                 self.answer(200, json.dumps(result, ensure_ascii=False))

@@ -1,12 +1,12 @@
 // The local engines (the PP-OCR network and Tesseract's fallback) on strips drawn at test
 // time with a CJK font, and what happens when their models are missing or damaged.
 
-#include "console.h"
+#include "codes/cloud/recognition.h"
+#include "codes/common/console.h"
 #include "name_strips.h"
 #include "ocr/ppocr_engine.h"
 #include "ocr/tesseract_engine.h"
 #include "onnx_bytes.h"
-#include "recognition.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -175,8 +175,15 @@ TEST(LocalEngine, ADamagedNetworkFileIsRefusedWithTheReason)
     namespace pb = onnx_bytes;
     const std::string huge = pb::model({pb::node("Relu", {"x"}, {"y"})},
                                        {pb::tensor("c", {(1ll << 62) + 1}, pb::kFloat, "1234")});
+    // A well-formed file whose one step would run for hours: refused by its trial run.
+    constexpr int64_t far = int64_t(1) << 28;
+    const std::string slow =
+        pb::model({pb::node("AveragePool", {"x"}, {"y"},
+                            {pb::ints("kernel_shape", {far, far}), pb::ints("strides", {far, far}),
+                             pb::ints("pads", {far, far, far, far})})});
     for (const QByteArray &bytes :
-         {half, QByteArray("not a model at all"), QByteArray::fromStdString(huge)}) {
+         {half, QByteArray("not a model at all"), QByteArray::fromStdString(huge),
+          QByteArray::fromStdString(slow)}) {
         QFile damaged(dir.filePath(ocr::PpocrEngine::kModelFile));
         ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
         damaged.write(bytes);
@@ -197,7 +204,7 @@ TEST(LocalEngine, WithoutTheNetworkTesseractServesAndOneLineSaysSo)
     RecognitionSettings settings;
     settings.engine = EngineChoice::Local;
     settings.ppocrDir = empty.path();
-    const std::unique_ptr<ocr::Engine> fallback = ocr::createEngine(settings);
+    const std::unique_ptr<ocr::Engine> fallback = recognition::createEngine(settings);
     setPrintSink({});
     ASSERT_EQ(printed.size(), 1);
     EXPECT_TRUE(printed[0].contains("Tesseract")) << printed[0].toStdString();
@@ -224,7 +231,7 @@ TEST(LocalEngine, MissingModelsGiveOneLineAndAnEngineThatFails)
     settings.engine = EngineChoice::Local;
     settings.ppocrDir = empty.path();
     settings.tessdataDir = empty.path();
-    const std::unique_ptr<ocr::Engine> fallback = ocr::createEngine(settings);
+    const std::unique_ptr<ocr::Engine> fallback = recognition::createEngine(settings);
     setPrintSink({});
     ASSERT_EQ(printed.size(), 1);
     EXPECT_TRUE(printed[0].contains(empty.path())) << printed[0].toStdString();

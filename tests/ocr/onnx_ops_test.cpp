@@ -37,7 +37,8 @@ Tensor run(const Node &n, std::vector<Tensor> inputs)
     std::vector<const Tensor *> args;
     for (const Tensor &t : inputs)
         args.push_back(&t);
-    return ocr::onnx::evaluate(n, args);
+    ocr::onnx::WorkBudget budget(int64_t(1) << 40);
+    return ocr::onnx::evaluate(n, args, budget);
 }
 
 TEST(OnnxOps, ShapeOperatorsFollowOnnxRules)
@@ -209,6 +210,82 @@ TEST(OnnxOps, MalformedModelFilesAreRefusedAsTheyLoad)
         EXPECT_THROW(ocr::onnx::Graph::parse(c.bytes), ModelError) << c.what;
 }
 
+// Floats as the raw bytes of a tensor.
+std::string raw(const std::vector<float> &values)
+{
+    return std::string(reinterpret_cast<const char *>(values.data()), values.size() * 4);
+}
+
+TEST(OnnxOps, ZeroSizedTensorsGiveZeroSizedResults)
+{
+    // Broadcasting once stretched a 0 to 1 and MatMul took its batch count from the single
+    // matrix: both read a value an empty tensor does not have.
+    struct Case {
+        const char *what;
+        std::string model;
+        std::vector<int64_t> input, expected;
+    };
+    const Case cases[] = {
+        {"Add of a 0 x 1 constant",
+         pb::model({pb::node("Add", {"x", "c"}, {"y"})}, {pb::tensor("c", {0, 1}, pb::kFloat, "")}),
+         {1, 2},
+         {0, 2}},
+        {"MatMul of no 2 x 3 matrices by one 3 x 4",
+         pb::model({pb::node("MatMul", {"c", "x"}, {"y"})},
+                   {pb::tensor("c", {0, 2, 3}, pb::kFloat, "")}),
+         {3, 4},
+         {0, 2, 4}},
+        {"MatMul of one 2 x 3 matrix by no 3 x 4",
+         pb::model({pb::node("MatMul", {"c", "x"}, {"y"})},
+                   {pb::tensor("c", {2, 3}, pb::kFloat, raw(std::vector<float>(6, 1)))}),
+         {0, 3, 4},
+         {0, 2, 4}},
+    };
+    for (const Case &c : cases) {
+        Tensor x{c.input, {}};
+        x.data.resize(size_t(x.size()), 1.f);
+        const Tensor y = ocr::onnx::Graph::parse(c.model).run(x);
+        EXPECT_EQ(y.shape, c.expected) << c.what;
+        EXPECT_TRUE(y.data.empty()) << c.what;
+    }
+}
+
+TEST(OnnxOps, ModelsThatAskForMoreThanATextLineTakesAreRefusedAtTheirFirstRun)
+{
+    constexpr int64_t far = int64_t(1) << 28;
+    struct Case {
+        const char *what;
+        std::string model;
+    };
+    const Case cases[] = {
+        // 12,100 weights (48 KB) and wide pads: 10^12 multiply-adds through a column buffer of
+        // as many floats, for an output of a quarter of the element cap.
+        {"Conv of a 110 x 110 kernel over 8000 pixels of padding",
+         pb::model({pb::node("Conv", {"x", "w"}, {"y"}, {pb::ints("pads", {8000, 8000, 8000, 8000})})},
+                   {pb::tensor("w", {1, 1, 110, 110}, pb::kFloat, raw(std::vector<float>(12100)))})},
+        // 75 bytes: two outputs of 2^56 additions each.
+        {"AveragePool of a 2^28 x 2^28 window",
+         pb::model({pb::node("AveragePool", {"x"}, {"y"},
+                             {pb::ints("kernel_shape", {far, far}), pb::ints("strides", {far, far}),
+                              pb::ints("pads", {far, far, far, far})})})},
+        // Cheap steps, each twice the last: their work adds up to the budget long before memory.
+        {"a chain of doubling Concats", [] {
+             std::vector<std::string> nodes;
+             std::string last = "x";
+             for (int i = 0; i < 40; ++i) {
+                 const std::string next = i == 39 ? "y" : "v" + std::to_string(i);
+                 nodes.push_back(pb::node("Concat", {last, last}, {next}, {pb::integer("axis", 0)}));
+                 last = next;
+             }
+             return pb::model(nodes);
+         }()},
+    };
+    for (const Case &c : cases) {
+        const ocr::onnx::Graph graph = ocr::onnx::Graph::parse(c.model);
+        EXPECT_THROW(graph.run(tensor({1, 1, 1, 1}, {1})), ModelError) << c.what;
+    }
+}
+
 TEST(OnnxOps, InputsThatDoNotFitTheOperatorAreRefused)
 {
     const Tensor image = tensor({1, 2, 2, 2}, std::vector<float>(8, 1));
@@ -269,6 +346,13 @@ TEST(OnnxOps, InputsThatDoNotFitTheOperatorAreRefused)
          {tensor({1 << 20, 1}, std::vector<float>(1 << 20)),
           tensor({1, 1 << 20}, std::vector<float>(1 << 20))}},
         {"an operator not known", node("Gather"), {m}},
+        // A 65 x 65 kernel over 257 x 257 outputs: 2.8 * 10^8 column values for 132,098 outputs.
+        {"Conv whose column buffer passes the element cap",
+         node("Conv", {{"pads", {160, 160, 160, 160}}}),
+         {tensor({1, 1, 1, 1}, {1}), tensor({2, 1, 65, 65}, std::vector<float>(2 * 65 * 65, 1))}},
+        {"ReduceMean over an empty axis",
+         node("ReduceMean", {{"axes", {-1}}}),
+         {tensor({3, 0}, {})}},
     };
     for (const Case &c : cases)
         EXPECT_THROW(run(c.node, c.inputs), ModelError) << c.what;

@@ -1,7 +1,7 @@
 // The "识别设置" dialog on real settings in a temporary file.
 
+#include "codes/cloud/recognition_settings_dialog.h"
 #include "memory_credential_store.h"
-#include "recognition_settings_dialog.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -58,6 +58,37 @@ TEST_F(SettingsDialogTest, ShowsTheStoredValuesAndSavesTheEnteredOnes)
     EXPECT_EQ(after.host, "ocr.example.test");
     EXPECT_EQ(after.apiKey, "NewKey");
     EXPECT_EQ(after.secretKey, "NewSecret");
+}
+
+// A copy of the program that has run for long: another copy stored new values since it
+// first read its settings.
+TEST_F(SettingsDialogTest, ReadsWhatIsStoredWhenItOpensAndWritesOnlyWhatTheUserChanged)
+{
+    settings.value("ocr/host"); // this copy read its settings long ago
+    QSettings otherCopy(settings.fileName(), QSettings::IniFormat);
+    RecognitionSettings stored;
+    stored.host = "ocr.example.test";
+    stored.apiKey = "StoredKey";
+    stored.secretKey = "StoredSecret";
+    ASSERT_TRUE(RecognitionSettingsStore(otherCopy, secrets).save(stored).ok);
+
+    RecognitionSettingsDialog dialog(store);
+    EXPECT_EQ(field(dialog, 0)->text(), "ocr.example.test");
+    EXPECT_EQ(field(dialog, 1)->text(), "StoredKey");
+    // While the dialog is open the other copy changes the key and the secret.
+    otherCopy.setValue("ocr/api_key", "NewerKey");
+    otherCopy.sync();
+    secrets.secrets[RecognitionSettingsStore::kSecretName] = "NewerSecret";
+    dialog.findChild<QComboBox *>()->setCurrentIndex(2); // the user changes the engine only
+    dialog.accept();
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+
+    QSettings fresh(settings.fileName(), QSettings::IniFormat);
+    const RecognitionSettings after = RecognitionSettingsStore(fresh, secrets).stored();
+    EXPECT_EQ(after.engine, EngineChoice::Local);
+    EXPECT_EQ(after.host, "ocr.example.test");
+    EXPECT_EQ(after.apiKey, "NewerKey");
+    EXPECT_EQ(after.secretKey, "NewerSecret");
 }
 
 TEST_F(SettingsDialogTest, WithoutACredentialStoreSaysSoAndStillSavesTheRest)

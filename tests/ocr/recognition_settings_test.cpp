@@ -1,7 +1,7 @@
 // Where the recognition settings live and which engine they choose.
 
+#include "codes/cloud/recognition_settings.h"
 #include "memory_credential_store.h"
-#include "recognition_settings.h"
 
 #include <QFile>
 #include <QTemporaryDir>

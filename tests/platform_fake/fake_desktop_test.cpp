@@ -70,7 +70,7 @@ TEST(FakeDesktop, ClosedWindowAnswersNothingAndActionsOnItFail)
     d.closeWindow(w);
     EXPECT_FALSE(d.windowExists(w));
     EXPECT_EQ(d.windowTitle(w), "");
-    EXPECT_EQ(d.windowClass(w), "");
+    EXPECT_TRUE(d.windowClassNames(w).empty());
     EXPECT_FALSE(d.windowRect(w).has_value());
     EXPECT_FALSE(d.showWindow(w));
     EXPECT_FALSE(d.bringToFront(w));

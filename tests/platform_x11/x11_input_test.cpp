@@ -1,7 +1,7 @@
 // Synthesized keys and mouse clicks as a focused X client receives them.
 #include <gtest/gtest.h>
 
-#include "moni.h"
+#include "codes/phrases/moni.h"
 #include "platform/x11/x11_desktop.h"
 #include "test_window.h" // Xlib last: its macros clash with other headers
 

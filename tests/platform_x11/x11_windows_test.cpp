@@ -52,7 +52,6 @@ TEST_F(X11Windows, ChatWindowsComeToTheFrontAndReadBack)
         ASSERT_TRUE(front) << front.error;
         EXPECT_EQ(desktop.foregroundWindow(), w->handle());
         EXPECT_EQ(desktop.windowTitle(w->handle()), w->spec().title);
-        EXPECT_EQ(desktop.windowClass(w->handle()), w->spec().className);
         EXPECT_EQ(desktop.windowClassNames(w->handle()),
                   (std::vector<std::string>{"app", w->spec().className}));
         const auto rect = desktop.windowRect(w->handle());

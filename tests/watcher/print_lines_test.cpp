@@ -1,7 +1,7 @@
 // Printed lines reach a pipe whole and at once, even when two threads print together.
 // The test runs itself as the printing child: "print_lines_test --child".
 
-#include "console.h"
+#include "codes/common/console.h"
 
 #include <QCoreApplication>
 #include <QProcess>

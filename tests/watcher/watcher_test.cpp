@@ -1,10 +1,10 @@
 // The foreground watcher's pass on the fake desktop with a scripted recognizer.
 
-#include "chat_profiles.h"
-#include "console.h"
-#include "foreground_watcher.h"
+#include "codes/common/console.h"
+#include "codes/watching/chat_profiles.h"
+#include "codes/watching/foreground_watcher.h"
+#include "codes/watching/qjbl.h"
 #include "platform/fake/fake_desktop.h"
-#include "qjbl.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,6 +56,12 @@ public:
         if (auto *result = std::get_if<QJsonObject>(&answer))
             return *result;
         return std::nullopt;
+    }
+    // Stands for a key or token the recognizer holds.
+    QString secret = QStringLiteral("Tok3nS3cret");
+    QString redacted(const QString &text) const override
+    {
+        return QString(text).replace(secret, QStringLiteral("***"));
     }
 };
 
@@ -121,12 +127,13 @@ protected:
     }
 
     WindowHandle addChat(const std::string &title, const std::string &className,
-                         Rect rect = {100, 50, 800, 600})
+                         Rect rect = {100, 50, 800, 600}, int dpi = platform::kDefaultDpi)
     {
         platform::FakeWindow window;
         window.title = title;
         window.classNames = {className};
         window.rect = rect;
+        window.dpi = dpi;
         window.client = filled(rect.width, rect.height, 0xffffffff);
         return desktop.addWindow(window);
     }
@@ -336,6 +343,22 @@ TEST_F(WatcherTest, RequestThatNeverReachedTheRecognizerIsRepeated)
     EXPECT_EQ(desktop.eventLines({FakeCall::Capture})[0], line("capture", chat) + " 374,37 272x25");
 }
 
+// A server may echo the request (token and all) in an answer or in an error.
+TEST_F(WatcherTest, PrintedAnswersAndFailuresPassThroughTheRecognizersRedaction)
+{
+    const WindowHandle chat = addChat("微信", "WeChatMainWndForPC");
+    desktop.setForeground(chat);
+    QJsonObject echo = linesResult({QStringLiteral("张三")});
+    echo.insert(QStringLiteral("echo"), "/ocr/v1/general_basic?access_token=" + engine->secret);
+    engine->answers = {NotReached{"refused token " + engine->secret.toStdString()}, echo};
+    passes(2);
+    ASSERT_EQ(printed.size(), 2u);
+    for (const QString &text : printed)
+        EXPECT_FALSE(text.contains(engine->secret)) << text.toStdString();
+    EXPECT_EQ(printed[0], QStringLiteral("refused token *** 识图直接报错了"));
+    EXPECT_TRUE(printed[1].contains(QStringLiteral("张三"))) << printed[1].toStdString();
+}
+
 TEST_F(WatcherTest, TitleNameMakesTheNextUnchangedStripRecognizedAgain)
 {
     const WindowHandle wechat = addChat("微信", "WeChatMainWndForPC");
@@ -368,6 +391,43 @@ TEST_F(WatcherTest, QqNameComesFromTheTitleEveryPassWithTheAdjustedRectangle)
     EXPECT_TRUE(engine->requests.empty());
     EXPECT_TRUE(desktop.eventLines({FakeCall::Capture}).empty());
     EXPECT_EQ(get_hwnd(), qq);
+}
+
+// A chat window at 125%, 150% or 200% draws its name strip and frame that much larger: the
+// capture region and the QQ adjustment grow with it, and at 100% stay the table's numbers.
+TEST_F(WatcherTest, ProfilePixelsGrowWithTheChatWindowsScale)
+{
+    struct Case {
+        int dpi;
+        const char *wechatStrip, *aliStrip, *dingTalkStrip;
+        Rect qqRequest;
+    } const cases[] = {
+        {96, "329,23 350x30", "161,18 360x45", "374,37 272x25", {100, 56, 792, 586}},
+        {120, "411,29 438x38", "201,23 450x56", "468,46 340x31", {100, 58, 790, 582}},
+        {144, "494,35 525x45", "242,27 540x68", "561,56 408x38", {100, 59, 788, 579}},
+        {192, "658,46 700x60", "322,36 720x90", "748,74 544x50", {100, 62, 784, 572}},
+    };
+    const Rect at{100, 50, 800, 600};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.dpi);
+        const WindowHandle chats[] = {addChat("微信", "WeChatMainWndForPC", at, c.dpi),
+                                      addChat("张三 - 阿里旺旺", "StandardFrame", at, c.dpi),
+                                      addChat("钉钉", "StandardFrame_DingTalk", at, c.dpi)};
+        const char *const strips[] = {c.wechatStrip, c.aliStrip, c.dingTalkStrip};
+        for (int i = 0; i < 3; ++i) {
+            desktop.clearEvents();
+            moves.clear();
+            desktop.setForeground(chats[i]);
+            passes(1);
+            EXPECT_EQ(desktop.eventLines({FakeCall::Capture}),
+                      std::vector<std::string>{line("capture", chats[i]) + ' ' + strips[i]});
+            EXPECT_EQ(moves, std::vector<Rect>{at});
+        }
+        moves.clear();
+        desktop.setForeground(addChat("张三等3人", "TXGuiFoundation", at, c.dpi));
+        passes(1);
+        EXPECT_EQ(moves, std::vector<Rect>{c.qqRequest});
+    }
 }
 
 TEST_F(WatcherTest, RecognizedNameIsCleanedUp)

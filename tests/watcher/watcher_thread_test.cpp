@@ -1,9 +1,9 @@
 // The watcher thread: it repeats passes, and stopping it never waits on a slow recognizer.
 
-#include "console.h"
-#include "foreground_watcher.h"
+#include "codes/common/console.h"
+#include "codes/watching/foreground_watcher.h"
+#include "codes/watching/qjbl.h"
 #include "platform/fake/fake_desktop.h"
-#include "qjbl.h"
 
 #include <QDir>
 #include <QJsonArray>

@@ -5,8 +5,10 @@
 //
 //   fake-chat-win32 --profile wechat|aliwangwang|qq|dingtalk|other --record FILE
 //                   [--name NAME] [--title TITLE] [--class CLASS] [--at X,Y,W,H]
-//                   [--font FACE] [--font-px N] [--bold 1] [--theme light|dark]
-//                   [--smoothing grey|cleartype]
+//                   [--scaled yes] [--font FACE] [--font-px N] [--bold 1]
+//                   [--theme light|dark] [--smoothing grey|cleartype]
+// --scaled: aware of the display's DPI, it lays its name strip out at that scale, as real
+// chat programs do (the profile's region and font grow by dpi / 96).
 // The name is drawn in kFontFace at 7/10 of the name region's height, black on white and
 // smoothed in grey, unless the options say otherwise.
 //
@@ -17,6 +19,7 @@
 
 #include <windows.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cwchar>
 #include <string>
@@ -29,6 +32,8 @@ struct Options {
     std::wstring name = L"张三";
     std::wstring recordPath;
     RECT nameRegion{};
+    bool scaled = false;
+    int textIndent = 4; // the name's left margin inside the region
     int x = 100, y = 50, width = 800, height = 600;
     std::wstring fontFace = fakechat::kFontFace;
     int fontPixels = 0; // 0: 7/10 of the name region's height
@@ -167,7 +172,7 @@ void paintWindow(HWND window)
         HGDIOBJ previous = SelectObject(dc, font);
         SetTextColor(dc, options.dark ? RGB(0xe6, 0xe6, 0xe6) : RGB(0, 0, 0));
         SetBkMode(dc, TRANSPARENT);
-        RECT box{region.left + 4, region.top, region.left + region.right,
+        RECT box{region.left + options.textIndent, region.top, region.left + region.right,
                  region.top + region.bottom};
         DrawTextW(dc, options.name.c_str(), -1, &box,
                   DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
@@ -264,6 +269,8 @@ bool parseOptions(int argc, wchar_t **argv)
             options.className = value;
         else if (key == L"--record")
             options.recordPath = value;
+        else if (key == L"--scaled")
+            options.scaled = std::wstring(value) == L"yes";
         else if (key == L"--font")
             options.fontFace = value;
         else if (key == L"--font-px")
@@ -281,6 +288,21 @@ bool parseOptions(int argc, wchar_t **argv)
     return applyProfile(profile);
 }
 
+// The name region (left, top, width, height) at the system DPI, which a DPI-aware program
+// reads unscaled.
+void layOutAtTheDisplaysDpi()
+{
+    SetProcessDPIAware();
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    const auto scale = [dpi](LONG pixels) { return LONG(std::lround(double(pixels) * dpi / 96)); };
+    RECT &r = options.nameRegion;
+    r = {scale(r.left), scale(r.top), scale(r.right), scale(r.bottom)};
+    options.textIndent = scale(options.textIndent);
+    recordLine(L"dpi " + std::to_wstring(dpi));
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t **argv)
@@ -291,6 +313,8 @@ int wmain(int argc, wchar_t **argv)
     }
     if (!options.recordPath.empty())
         record = _wfopen(options.recordPath.c_str(), L"ab");
+    if (options.scaled)
+        layOutAtTheDisplaysDpi();
 
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSW windowClass{};

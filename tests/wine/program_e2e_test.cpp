@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -19,6 +20,7 @@ using namespace std::chrono_literals;
 using winetest::desktop;
 using winetest::FakeChat;
 using winetest::hwnd;
+using winetest::input;
 using winetest::narrow;
 using winetest::waitUntil;
 using winetest::widen;
@@ -32,33 +34,30 @@ std::wstring hostPath(const char *path)
     return wide;
 }
 
-// The program as users get it, in a working folder of its own, its output in a file there.
+// The program as users get it, in a folder of its own that also holds its data, started from
+// another folder (as a shortcut or the Run box does), its output in a file there.
 class ProgramRun {
 public:
     explicit ProgramRun(const std::string &phrases = {})
     {
-        CreateDirectoryW(work_.file(L"datas").c_str(), nullptr);
-        CreateDirectoryW(work_.file(L"qss").c_str(), nullptr);
-        const std::wstring resources = hostPath(CN_RESOURCES);
-        CopyFileW((resources + L"\\qss\\main.qss").c_str(), work_.file(L"qss\\main.qss").c_str(),
-                  FALSE);
-        CopyFileW((resources + L"\\logo.ico").c_str(), work_.file(L"logo.ico").c_str(), FALSE);
+        const std::wstring dist = hostPath(CN_DIST_PROGRAM);
+        const std::wstring distFolder = dist.substr(0, dist.rfind(L'\\'));
+        EXPECT_TRUE(winetest::copyTree(distFolder, programFolder()));
+        CreateDirectoryW(dataFile(L"").c_str(), nullptr);
         CopyFileW(hostPath(CN_WORKBOOK).c_str(), workbookPath().c_str(), FALSE);
         if (!phrases.empty()) {
-            winetest::writeFile(work_.file(L"datas\\快捷语.txt"), phrases);
-            winetest::writeFile(work_.file(L"datas\\changed.json"),
-                                R"({"Enter键": 2, "Ctrl_Enter键": 0})");
+            winetest::writeFile(phrasePath(), phrases);
+            winetest::writeFile(dataFile(L"changed.json"), R"({"Enter键": 2, "Ctrl_Enter键": 0})");
         }
-        process_ = std::make_unique<winetest::ChildProcess>(
-            hostPath(CN_DIST_PROGRAM), std::vector<std::wstring>{}, work_.path(), outputPath());
-        // Started once its window is shown and has taken the front, as a program the user
-        // just opened does; a chat window brought forward before that loses the front again.
-        waitUntil(
-            [&] {
-                main_ = topLevelWindow("客户备注");
-                return main_ != 0 && GetForegroundWindow() == hwnd(main_);
-            },
-            30s);
+        start();
+    }
+
+    // Starts the program (again) from the working folder.
+    std::unique_ptr<winetest::ChildProcess> startAgain(const std::wstring &outputName) const
+    {
+        return std::make_unique<winetest::ChildProcess>(programFolder() + L"\\customer-notes.exe",
+                                                        std::vector<std::wstring>{}, work_.path(),
+                                                        work_.file(outputName));
     }
 
     platform::WindowHandle mainWindow() const { return main_; }
@@ -88,12 +87,30 @@ public:
             },
             timeout);
     }
-    std::wstring workbookPath() const { return work_.file(L"datas\\客户信息.xlsx"); }
-    std::wstring phrasePath() const { return work_.file(L"datas\\快捷语.txt"); }
-    std::wstring captureFilePath() const { return work_.file(L"datas\\dqyh.png"); }
+    std::wstring programFolder() const { return work_.file(L"customer-notes"); }
+    std::wstring dataFile(const std::wstring &name) const
+    {
+        return programFolder() + L"\\datas\\" + name;
+    }
+    std::wstring workbookPath() const { return dataFile(L"客户信息.xlsx"); }
+    std::wstring phrasePath() const { return dataFile(L"快捷语.txt"); }
+    std::wstring captureFilePath() const { return dataFile(L"dqyh.png"); }
     winetest::ChildProcess &process() { return *process_; }
+    std::wstring workingFile(const std::wstring &name) const { return work_.file(name); }
 
 private:
+    void start()
+    {
+        process_ = startAgain(L"printed.txt");
+        // Started once its window is shown and has taken the front, as a program the user
+        // just opened does; a chat window brought forward before that loses the front again.
+        waitUntil(
+            [&] {
+                main_ = topLevelWindow("客户备注");
+                return main_ != 0 && GetForegroundWindow() == hwnd(main_);
+            },
+            30s);
+    }
     std::wstring outputPath() const { return work_.file(L"printed.txt"); }
 
     winetest::TemporaryFolder work_;
@@ -118,11 +135,11 @@ RECT clientOnScreen(platform::WindowHandle window)
 
 void click(POINT at)
 {
-    ASSERT_TRUE(desktop().moveCursor(at.x, at.y));
+    ASSERT_TRUE(input().moveCursor(at.x, at.y));
     std::this_thread::sleep_for(50ms);
-    ASSERT_TRUE(desktop().mouseButton(platform::MouseButton::Left, true));
+    ASSERT_TRUE(input().mouseButton(platform::MouseButton::Left, true));
     std::this_thread::sleep_for(20ms);
-    ASSERT_TRUE(desktop().mouseButton(platform::MouseButton::Left, false));
+    ASSERT_TRUE(input().mouseButton(platform::MouseButton::Left, false));
 }
 
 // The middle of the "保存修改" button: the longest run of its blue (#1a73e8) down the middle
@@ -181,7 +198,7 @@ std::vector<int> tableRowMiddles(platform::WindowHandle main)
 std::string typeText(const std::u32string &text)
 {
     for (char32_t c : text)
-        if (!desktop().typeCharacter(c))
+        if (!input().typeCharacter(c))
             return "typing failed";
     return {};
 }
@@ -202,8 +219,26 @@ TEST(ProgramUnderWine, StartsShowsTheSidebarAndExitsZeroWhenClosed)
     EXPECT_TRUE(GetWindowLongPtrW(hwnd(run.mainWindow()), GWL_EXSTYLE) & WS_EX_TOPMOST);
     EXPECT_EQ(outerRect(run.mainWindow()).left, GetSystemMetrics(SM_CXSCREEN) - 2)
         << "parked at the desktop's right edge until a chat window comes";
+    // Its data is the program folder's, not the working folder's.
+    EXPECT_EQ(GetFileAttributesW(run.workingFile(L"datas").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(run.printed().find("客户表格"), std::string::npos) << run.printed();
     PostMessageW(hwnd(run.mainWindow()), WM_CLOSE, 0, 0);
     EXPECT_EQ(run.process().waitForExit(20s), 0) << run.printed();
+}
+
+TEST(ProgramUnderWine, ASecondStartShowsTheRunningCopyAndEndsWithZero)
+{
+    ProgramRun run;
+    ASSERT_NE(run.mainWindow(), 0u) << run.printed();
+    ShowWindow(hwnd(run.mainWindow()), SW_HIDE); // as beside a window that is no chat
+    const auto second = run.startAgain(L"second.txt");
+    EXPECT_EQ(second->waitForExit(30s), 0);
+    const std::string said = winetest::readFile(run.workingFile(L"second.txt"));
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(said.rfind("客户备注已在运行：已让它显示", 0), 0u) << said;
+    EXPECT_TRUE(run.waitForPrinted("客户备注已在运行\n")) << run.printed();
+    EXPECT_TRUE(IsWindowVisible(hwnd(run.mainWindow())));
+    EXPECT_EQ(run.process().waitForExit(0ms), -1) << "the running copy ended";
 }
 
 TEST(ProgramUnderWine, DocksBesideQqShowsTheContactAndHidesBesideAnotherWindow)
@@ -293,6 +328,90 @@ TEST(ProgramUnderWine, BesideTheOcrChatsTheLocalEngineReadsTheNameStrip)
         ASSERT_GE(png.size(), 24u);
         EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
         EXPECT_EQ(png.substr(16, 8), bigEndian32(c.stripWidth) + bigEndian32(c.stripHeight));
+    }
+}
+
+namespace {
+
+// The display's scale for programs started from now on (Wine reads it as each one starts);
+// back to 100% when this goes.
+class DisplayScale {
+public:
+    explicit DisplayScale(DWORD dpi) { set(dpi); }
+    ~DisplayScale() { set(96); }
+    DisplayScale(const DisplayScale &) = delete;
+    DisplayScale &operator=(const DisplayScale &) = delete;
+
+private:
+    static void set(DWORD dpi)
+    {
+        RegSetKeyValueW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"LogPixels", REG_DWORD, &dpi,
+                        sizeof(dpi));
+    }
+};
+
+int scaledBy(int pixels, int dpi)
+{
+    return int(std::lround(double(pixels) * dpi / 96));
+}
+
+} // namespace
+
+// Run in a Wine prefix of its own (it changes the display's scale). At 125%, 150% and 200%
+// the chat programs lay their name strips out that much larger: the program reads each OCR
+// profile's name there and docks with the scaled constants.
+TEST(ProgramAtDisplayScale, ReadsEveryOcrProfilesNameAndDocksAtTheScaledPlace)
+{
+    struct Profile {
+        const char *profile;
+        const char *name;
+        int stripWidth, stripHeight;
+    } const profiles[] = {
+        {"wechat", "王五", 350, 30},
+        {"aliwangwang", "李四", 360, 45},
+        {"dingtalk", "张三", 272, 25},
+    };
+    for (const int dpi : {96, 120, 144, 192}) {
+        SCOPED_TRACE("dpi " + std::to_string(dpi));
+        const DisplayScale scale{DWORD(dpi)};
+        // As wide as a chat window holding the name region at this scale; the session's
+        // screen (2400 x 1400) leaves room for the sidebar on its right.
+        const int width = scaledBy(700, dpi);
+        const std::string at = "50,50," + std::to_string(width) + ",600";
+        std::vector<std::unique_ptr<FakeChat>> chats;
+        for (const Profile &p : profiles) {
+            chats.push_back(std::make_unique<FakeChat>(
+                p.profile,
+                std::vector<std::string>{"--name", p.name, "--at", at, "--scaled", "yes"}));
+            ASSERT_TRUE(chats.back()->waitForRecord("dpi " + std::to_string(dpi)))
+                << chats.back()->recordText();
+        }
+        ProgramRun run;
+        ASSERT_NE(run.mainWindow(), 0u) << run.printed();
+        for (std::size_t i = 0; i < chats.size(); ++i) {
+            const Profile &p = profiles[i];
+            SCOPED_TRACE(p.profile);
+            ASSERT_TRUE(desktop().bringToFront(chats[i]->window()));
+            ASSERT_TRUE(run.waitForPrinted(std::string("\"words\":\"") + p.name + "\"}", 60s))
+                << run.printed();
+            // The frame at the chat window's right edge, its client area the scaled 30 less
+            // tall than the chat window.
+            EXPECT_TRUE(waitUntil([&] {
+                RECT client{};
+                GetClientRect(hwnd(run.mainWindow()), &client);
+                return outerRect(run.mainWindow()).left == 50 + width &&
+                       outerRect(run.mainWindow()).top == 50 &&
+                       client.bottom == 600 - scaledBy(30, dpi);
+            })) << "frame at "
+                << outerRect(run.mainWindow()).left << "," << outerRect(run.mainWindow()).top;
+            // The capture file holds a PNG of the scaled name region.
+            const std::string size = bigEndian32(scaledBy(p.stripWidth, dpi)) +
+                                     bigEndian32(scaledBy(p.stripHeight, dpi));
+            EXPECT_TRUE(waitUntil([&] {
+                const std::string png = winetest::readFile(run.captureFilePath());
+                return png.size() >= 24 && png.substr(16, 8) == size;
+            })) << run.printed();
+        }
     }
 }
 
@@ -392,8 +511,8 @@ TEST(ProgramUnderWine, PhrasesAreWrittenInTheSystemCodePageUnlessTheyLeaveIt)
         SCOPED_TRACE(narrow(std::wstring(c.typed.begin(), c.typed.end())));
         click(firstPhraseRow(docked.phrases, 80));
         ASSERT_EQ(typeText(c.typed), "");
-        ASSERT_TRUE(desktop().keyDown(platform::vk::Enter));
-        ASSERT_TRUE(desktop().keyUp(platform::vk::Enter));
+        ASSERT_TRUE(input().keyDown(platform::vk::Enter));
+        ASSERT_TRUE(input().keyUp(platform::vk::Enter));
         EXPECT_TRUE(waitUntil([&] { return winetest::readFile(run.phrasePath()) == c.fileBytes; }))
             << "file holds " << winetest::readFile(run.phrasePath()) << "\n"
             << run.printed();

@@ -1,7 +1,7 @@
 // The Win32 desktop back end for real: real windows of the fake chat program in another
 // process, the real clipboard, synthesized input and the Credential Manager, under Wine.
+#include "codes/phrases/moni.h"
 #include "fake_chat_layout.h"
-#include "moni.h"
 #include "platform/credential_store.h"
 #include "platform/desktop.h"
 #include "wine_test_support.h"
@@ -19,6 +19,7 @@ using platform::Rect;
 using winetest::desktop;
 using winetest::FakeChat;
 using winetest::hwnd;
+using winetest::input;
 using winetest::waitUntil;
 
 namespace {
@@ -83,7 +84,6 @@ TEST(Win32Windows, EachChatWindowComesToFrontWithItsTitleClassAndRectangle)
             ASSERT_TRUE(desktop().bringToFront(window));
             EXPECT_EQ(desktop().foregroundWindow(), window);
             EXPECT_EQ(desktop().windowTitle(window), p.title);
-            EXPECT_EQ(desktop().windowClass(window), p.className);
             EXPECT_EQ(desktop().windowClassNames(window), std::vector<std::string>{p.className});
             EXPECT_EQ(desktop().windowRect(window), p.at);
         }
@@ -220,11 +220,11 @@ TEST(Win32Clipboard, UnicodeTextComesBackThroughTheAnsiCodePage)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.written);
-        ASSERT_TRUE(desktop().setClipboardText(c.written));
-        EXPECT_EQ(desktop().clipboardText(), std::optional<std::string>(c.readBack));
+        ASSERT_TRUE(input().setClipboardText(c.written));
+        EXPECT_EQ(input().clipboardText(), std::optional<std::string>(c.readBack));
     }
-    ASSERT_TRUE(desktop().setClipboardText("表情😀"));
-    const std::optional<std::string> emoji = desktop().clipboardText();
+    ASSERT_TRUE(input().setClipboardText("表情😀"));
+    const std::optional<std::string> emoji = input().clipboardText();
     ASSERT_TRUE(emoji);
     EXPECT_EQ(emoji->rfind("表情?", 0), 0u) << *emoji;
     EXPECT_EQ(emoji->find("😀"), std::string::npos);
@@ -232,10 +232,10 @@ TEST(Win32Clipboard, UnicodeTextComesBackThroughTheAnsiCodePage)
 
 TEST(Win32Clipboard, IsClosedAfterEveryCallAndABusyClipboardIsAFailure)
 {
-    ASSERT_TRUE(desktop().setClipboardText("第一"));
+    ASSERT_TRUE(input().setClipboardText("第一"));
     ASSERT_TRUE(OpenClipboard(nullptr)) << "set left the clipboard open";
     CloseClipboard();
-    ASSERT_TRUE(desktop().clipboardText());
+    ASSERT_TRUE(input().clipboardText());
     ASSERT_TRUE(OpenClipboard(nullptr)) << "read left the clipboard open";
     CloseClipboard();
 
@@ -252,15 +252,15 @@ TEST(Win32Clipboard, IsClosedAfterEveryCallAndABusyClipboardIsAFailure)
         DestroyWindow(owner);
     });
     WaitForSingleObject(opened, 10000);
-    const platform::Status busy = desktop().setClipboardText("第二");
+    const platform::Status busy = input().setClipboardText("第二");
     SetEvent(release);
     holder.join();
     CloseHandle(opened);
     CloseHandle(release);
     EXPECT_FALSE(busy);
     EXPECT_FALSE(busy.error.empty());
-    EXPECT_EQ(desktop().clipboardText(), std::optional<std::string>("第一"));
-    EXPECT_TRUE(desktop().setClipboardText("第二")) << "works again once released";
+    EXPECT_EQ(input().clipboardText(), std::optional<std::string>("第一"));
+    EXPECT_TRUE(input().setClipboardText("第二")) << "works again once released";
 }
 
 TEST(Win32Input, TheInputHelperPastesWithCtrlVAndSendsWithEnter)
@@ -299,27 +299,27 @@ TEST(Win32Input, CtrlEnterAndTypedCharactersReachTheInputBox)
     FakeChat chat("dingtalk");
     frontAndSettled(chat);
     for (char32_t c : std::u32string(U"中文a😀")) {
-        ASSERT_TRUE(desktop().typeCharacter(c));
+        ASSERT_TRUE(input().typeCharacter(c));
     }
-    ASSERT_TRUE(desktop().keyDown(platform::vk::Control));
-    ASSERT_TRUE(desktop().keyDown(platform::vk::Enter));
-    ASSERT_TRUE(desktop().keyUp(platform::vk::Enter));
-    ASSERT_TRUE(desktop().keyUp(platform::vk::Control));
+    ASSERT_TRUE(input().keyDown(platform::vk::Control));
+    ASSERT_TRUE(input().keyDown(platform::vk::Enter));
+    ASSERT_TRUE(input().keyUp(platform::vk::Enter));
+    ASSERT_TRUE(input().keyUp(platform::vk::Control));
     EXPECT_TRUE(chat.waitForRecord("send ctrl+enter 中文a😀"));
-    EXPECT_FALSE(desktop().keyDown(0)) << "an invalid key code is refused";
+    EXPECT_FALSE(input().keyDown(0)) << "an invalid key code is refused";
 }
 
 TEST(Win32Input, ModifiersHeldFollowsTheKeys)
 {
     FakeChat chat("other");
     frontAndSettled(chat);
-    EXPECT_FALSE(desktop().modifiersHeld());
+    EXPECT_FALSE(input().modifiersHeld());
     for (int key : {platform::vk::Shift, platform::vk::Control, platform::vk::Alt}) {
         SCOPED_TRACE(key);
-        ASSERT_TRUE(desktop().keyDown(key));
-        EXPECT_TRUE(waitUntil([] { return desktop().modifiersHeld(); }, 2s));
-        ASSERT_TRUE(desktop().keyUp(key));
-        EXPECT_TRUE(waitUntil([] { return !desktop().modifiersHeld(); }, 2s));
+        ASSERT_TRUE(input().keyDown(key));
+        EXPECT_TRUE(waitUntil([] { return input().modifiersHeld(); }, 2s));
+        ASSERT_TRUE(input().keyUp(key));
+        EXPECT_TRUE(waitUntil([] { return !input().modifiersHeld(); }, 2s));
     }
 }
 

@@ -75,6 +75,30 @@ TemporaryFolder::~TemporaryFolder()
     removeTree(path_);
 }
 
+bool copyTree(const std::wstring &from, const std::wstring &to)
+{
+    CreateDirectoryW(to.c_str(), nullptr);
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileW((from + L"\\*").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE)
+        return false;
+    bool ok = true;
+    do {
+        const std::wstring name = entry.cFileName;
+        if (name == L"." || name == L"..")
+            continue;
+        const std::wstring source = from + L"\\" + name, target = to + L"\\" + name;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            ok = copyTree(source, target) && ok;
+        else
+            ok = (CreateHardLinkW(target.c_str(), source.c_str(), nullptr) ||
+                  CopyFileW(source.c_str(), target.c_str(), FALSE)) &&
+                 ok;
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
+    return ok;
+}
+
 std::string readFile(const std::wstring &path)
 {
     // Shared for deletion too, so that on Windows a test looking at a file never keeps the

@@ -18,6 +18,11 @@ inline platform::Desktop &desktop()
     return platform::systemDesktop();
 }
 
+inline platform::InputExecutor &input()
+{
+    return platform::systemDesktop().input();
+}
+
 inline HWND hwnd(platform::WindowHandle window)
 {
     return reinterpret_cast<HWND>(window);
@@ -46,6 +51,10 @@ public:
 private:
     std::wstring path_;
 };
+
+// Lays out a copy of the folder `from` at `to`: each file a hard link where the file system
+// allows it (a program folder of 50 MB in no time), else a copy. False when a file failed.
+bool copyTree(const std::wstring &from, const std::wstring &to);
 
 // The whole file, empty when it cannot be read.
 std::string readFile(const std::wstring &path);

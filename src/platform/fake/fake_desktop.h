@@ -17,7 +17,7 @@ namespace platform {
 
 struct FakeWindow {
     std::string title;
-    // Every class name; windowClass() answers the last one (as WM_CLASS's class part).
+    // Every class name (on X11: WM_CLASS's instance, then its class).
     std::vector<std::string> classNames;
     Rect rect;          // outer rectangle, frame included
     PixelBuffer client; // what the screen shows of the client area
@@ -25,6 +25,12 @@ struct FakeWindow {
     bool visible = true;
     bool topmost = false;
     bool ownProcess = false; // opened by the process under test, as its dialogs are
+    int dpi = kDefaultDpi;
+};
+
+struct FakeMonitor {
+    Rect area;
+    Rect workArea; // the area less task bars; an empty one means the whole monitor
 };
 
 enum class FakeCall {
@@ -64,7 +70,7 @@ struct FakeEvent {
     std::string describe() const;
 };
 
-class FakeDesktop : public Desktop {
+class FakeDesktop : public Desktop, public InputExecutor {
 public:
     using Clock = std::chrono::steady_clock;
 
@@ -81,6 +87,8 @@ public:
     void closeWindow(WindowHandle handle);
 
     void setForeground(WindowHandle handle);
+    // Without monitors, monitorWorkArea() knows none and answers nullopt.
+    void setMonitors(std::vector<FakeMonitor> monitors);
     void setRefuseBringToFront(bool refuse);
     void setClipboardFails(bool fails);
     void setInputFails(bool fails); // key, character and mouse calls
@@ -106,9 +114,10 @@ public:
     WindowHandle foregroundWindow() override;
     bool windowExists(WindowHandle window) override;
     std::string windowTitle(WindowHandle window) override;
-    std::string windowClass(WindowHandle window) override;
     std::vector<std::string> windowClassNames(WindowHandle window) override;
     std::optional<Rect> windowRect(WindowHandle window) override;
+    int windowDpi(WindowHandle window) override;
+    std::optional<Rect> monitorWorkArea(WindowHandle window) override;
     bool isOwnProcessWindow(WindowHandle window) override;
     Status showWindow(WindowHandle window) override;
     Status hideWindow(WindowHandle window) override;
@@ -116,6 +125,10 @@ public:
     Status bringToFront(WindowHandle window) override;
     std::optional<PixelBuffer> captureClientRegion(WindowHandle window,
                                                    const Rect &region) override;
+    Status openWithRegisteredApplication(const std::string &path) override;
+    InputExecutor &input() override { return *this; }
+
+    // InputExecutor
     Status setClipboardText(const std::string &utf8) override;
     std::optional<std::string> clipboardText() override;
     Status keyDown(int virtualKey) override;
@@ -125,7 +138,6 @@ public:
     Point cursorPosition() override;
     Status moveCursor(int x, int y) override;
     Status mouseButton(MouseButton button, bool down) override;
-    Status openWithRegisteredApplication(const std::string &path) override;
 
 private:
     // Live window for `handle`, or nullptr when unknown or closed. Needs the lock.
@@ -143,6 +155,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     std::map<WindowHandle, FakeWindow> windows_;
+    std::vector<FakeMonitor> monitors_;
     WindowHandle nextHandle_ = 1;
     WindowHandle foreground_ = kNoWindow;
     bool refuseFront_ = false;

@@ -5,14 +5,15 @@
 
 namespace platform::win32 {
 
-class Win32Desktop : public Desktop {
+class Win32Desktop : public Desktop, public InputExecutor {
 public:
     WindowHandle foregroundWindow() override;
     bool windowExists(WindowHandle window) override;
     std::string windowTitle(WindowHandle window) override;
-    std::string windowClass(WindowHandle window) override;
     std::vector<std::string> windowClassNames(WindowHandle window) override;
     std::optional<Rect> windowRect(WindowHandle window) override;
+    int windowDpi(WindowHandle window) override;
+    std::optional<Rect> monitorWorkArea(WindowHandle window) override;
     bool isOwnProcessWindow(WindowHandle window) override;
     Status showWindow(WindowHandle window) override;
     Status hideWindow(WindowHandle window) override;
@@ -20,7 +21,10 @@ public:
     Status bringToFront(WindowHandle window) override;
     std::optional<PixelBuffer> captureClientRegion(WindowHandle window,
                                                    const Rect &region) override;
+    Status openWithRegisteredApplication(const std::string &path) override;
+    InputExecutor &input() override { return *this; }
 
+    // InputExecutor
     Status setClipboardText(const std::string &utf8) override;
     std::optional<std::string> clipboardText() override;
 
@@ -32,8 +36,6 @@ public:
     Point cursorPosition() override;
     Status moveCursor(int x, int y) override;
     Status mouseButton(MouseButton button, bool down) override;
-
-    Status openWithRegisteredApplication(const std::string &path) override;
 };
 
 } // namespace platform::win32

@@ -4,6 +4,7 @@
 #include "platform/x11/x_clipboard.h"
 #include "platform/x11/x_connection.h"
 #include "platform/x11/x_input.h"
+#include "platform/x11/x_screen.h"
 #include "platform/x11/x_windows.h"
 
 #include <mutex>
@@ -67,12 +68,6 @@ std::string X11Desktop::windowTitle(WindowHandle window)
     return p_->use(std::string(), [&] { return p_->windows.title(asWindow(window)); });
 }
 
-std::string X11Desktop::windowClass(WindowHandle window)
-{
-    const auto names = windowClassNames(window);
-    return names.empty() ? std::string() : names.back();
-}
-
 std::vector<std::string> X11Desktop::windowClassNames(WindowHandle window)
 {
     return p_->use(std::vector<std::string>(),
@@ -82,6 +77,22 @@ std::vector<std::string> X11Desktop::windowClassNames(WindowHandle window)
 std::optional<Rect> X11Desktop::windowRect(WindowHandle window)
 {
     return p_->use(std::optional<Rect>(), [&] { return p_->windows.outerRect(asWindow(window)); });
+}
+
+int X11Desktop::windowDpi(WindowHandle)
+{
+    // One scale for the whole display, as X11 desktops set it.
+    return p_->use(kDefaultDpi, [&] { return resourceDpi(p_->x); });
+}
+
+std::optional<Rect> X11Desktop::monitorWorkArea(WindowHandle window)
+{
+    return p_->use(std::optional<Rect>(), [&]() -> std::optional<Rect> {
+        const auto outer = p_->windows.outerRect(asWindow(window));
+        if (!outer)
+            return std::nullopt;
+        return workAreaFor(p_->x, *outer);
+    });
 }
 
 bool X11Desktop::isOwnProcessWindow(WindowHandle window)

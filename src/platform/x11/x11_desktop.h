@@ -10,7 +10,7 @@
 
 namespace platform::x11 {
 
-class X11Desktop : public Desktop {
+class X11Desktop : public Desktop, public InputExecutor {
 public:
     // Throws std::runtime_error when the display cannot be opened.
     X11Desktop();
@@ -22,9 +22,10 @@ public:
     WindowHandle foregroundWindow() override;
     bool windowExists(WindowHandle window) override;
     std::string windowTitle(WindowHandle window) override;
-    std::string windowClass(WindowHandle window) override;
     std::vector<std::string> windowClassNames(WindowHandle window) override;
     std::optional<Rect> windowRect(WindowHandle window) override;
+    int windowDpi(WindowHandle window) override;
+    std::optional<Rect> monitorWorkArea(WindowHandle window) override;
     bool isOwnProcessWindow(WindowHandle window) override;
     Status showWindow(WindowHandle window) override;
     Status hideWindow(WindowHandle window) override;
@@ -32,6 +33,10 @@ public:
     Status bringToFront(WindowHandle window) override;
     std::optional<PixelBuffer> captureClientRegion(WindowHandle window,
                                                    const Rect &region) override;
+    Status openWithRegisteredApplication(const std::string &path) override;
+    InputExecutor &input() override { return *this; }
+
+    // InputExecutor
     Status setClipboardText(const std::string &utf8) override;
     std::optional<std::string> clipboardText() override;
     Status keyDown(int virtualKey) override;
@@ -41,7 +46,6 @@ public:
     Point cursorPosition() override;
     Status moveCursor(int x, int y) override;
     Status mouseButton(MouseButton button, bool down) override;
-    Status openWithRegisteredApplication(const std::string &path) override;
 
 private:
     struct Parts;

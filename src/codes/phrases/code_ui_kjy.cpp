@@ -1,0 +1,185 @@
+#include "codes/phrases/code_ui_kjy.h"
+
+#include "codes/common/console.h"
+#include "codes/phrases/placeholders.h"
+#include "codes/watching/qjbl.h"
+#include "ui_kjy.h"
+#include "ui_main.h"
+
+#include <QFrame>
+#include <QIcon>
+#include <QMainWindow>
+#include <QPushButton>
+
+Init_ui_kjy::Init_ui_kjy(std::unique_ptr<QFrame> window_, std::unique_ptr<Ui_Form> ui_,
+                         QMainWindow *main_Window_, Ui_MainWindow *ui_main_,
+                         PhraseWindowServices services)
+    : window(std::move(window_)), ui(std::move(ui_)), main_Window(main_Window_), ui_main(ui_main_),
+      phraseFile_(path, PhraseFileCodec(services.phraseCodec)), sendMode_(setPath),
+      sender_(services.desktop, std::move(services.pause)), notice_(window.get()),
+      fileStatus_(ui->verticalLayout_2, QStringLiteral("phraseFileStatus"))
+{
+    set();
+}
+
+Init_ui_kjy::~Init_ui_kjy() = default;
+
+void Init_ui_kjy::set()
+{
+    window->setWindowTitle(QStringLiteral("快捷语句"));
+    window->setWindowIcon(QIcon(QStringLiteral("logo.ico")));
+    window->setWindowFlags(Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint |
+                           Qt::WindowMinimizeButtonHint);
+    placeBesideMainWindow();
+
+    connect(ui->tabw_kjy, &QTableWidget::cellChanged, this, &Init_ui_kjy::cellChanged);
+    connect(ui->cb_enter, &QCheckBox::stateChanged, this, &Init_ui_kjy::cb_state_changed);
+    connect(ui->cb_ctrl_enter, &QCheckBox::stateChanged, this, &Init_ui_kjy::cb_state_changed);
+    connect(ui->bt_addLine, &QPushButton::clicked, this, &Init_ui_kjy::add_line);
+    connect(ui->bt_subLine, &QPushButton::clicked, this, &Init_ui_kjy::sub_line);
+
+    loadSendMode();
+    ui->tabw_kjy->setWordWrap(true);
+    tab_init();
+}
+
+void Init_ui_kjy::placeBesideMainWindow()
+{
+    window->move(main_Window->x() + main_Window->width(), main_Window->y());
+    window->resize(window->width(), main_Window->height());
+}
+
+void Init_ui_kjy::loadSendMode()
+{
+    // Box by box, stopping at the first value the file lacks; each change of a box fires
+    // cb_state_changed like a click would.
+    const SendModeStates stored = sendMode_.load();
+    if (!stored.enter)
+        return;
+    ui->cb_enter->setChecked(*stored.enter != 0);
+    if (!stored.ctrlEnter)
+        return;
+    ui->cb_ctrl_enter->setChecked(*stored.ctrlEnter != 0);
+}
+
+void Init_ui_kjy::tab_init()
+{
+    const PhraseFileContents contents = phraseFile_.read();
+    QTableWidget *table = ui->tabw_kjy;
+    table->setRowCount(contents.phrases.size());
+    table->setColumnCount(2);
+    table->setColumnWidth(0, 200);
+    table->setColumnWidth(1, 65);
+    table->setHorizontalHeaderLabels({QStringLiteral("快捷语"), QString()});
+    for (int row = 0; row < contents.phrases.size(); ++row) {
+        table->setItem(row, 0, new QTableWidgetItem(contents.phrases[row]));
+        addSendButton(row);
+    }
+    if (!contents.error.isEmpty()) {
+        // Writing the table now would replace phrases that were never shown. Said for as
+        // long as the window is open, since every edit from now on stays unsaved.
+        fileStatus_.show(QStringLiteral("快捷语文件无法读取,修改不会保存: %1").arg(contents.error));
+        return;
+    }
+    isok = true;
+}
+
+void Init_ui_kjy::addSendButton(int row)
+{
+    auto *button = new QPushButton(QStringLiteral("发送"));
+    connect(button, &QPushButton::clicked, this, &Init_ui_kjy::send_message);
+    ui->tabw_kjy->setCellWidget(row, 1, button);
+}
+
+void Init_ui_kjy::cellChanged(int, int)
+{
+    ui->tabw_kjy->resizeRowsToContents();
+    writePhraseFile();
+}
+
+void Init_ui_kjy::writePhraseFile()
+{
+    if (!isok)
+        return;
+    const QTableWidget *table = ui->tabw_kjy;
+    QVector<std::optional<QString>> rows;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QTableWidgetItem *cell = table->item(row, 0);
+        rows.append(cell ? std::optional<QString>(cell->text()) : std::nullopt);
+    }
+    const QString error = phraseFile_.write(PhraseFileCodec::joinRows(rows));
+    if (!error.isEmpty())
+        notice_.remark(QStringLiteral("快捷语没有保存: %1").arg(error));
+}
+
+void Init_ui_kjy::add_line()
+{
+    const int row = ui->tabw_kjy->rowCount();
+    ui->tabw_kjy->setRowCount(row + 1);
+    addSendButton(row);
+}
+
+void Init_ui_kjy::sub_line()
+{
+    const int rows = ui->tabw_kjy->rowCount();
+    if (rows == 0)
+        return;
+    ui->tabw_kjy->setRowCount(rows - 1);
+    // Like every other edit, or the removed phrase comes back at the next start.
+    writePhraseFile();
+}
+
+void Init_ui_kjy::cb_state_changed(int state)
+{
+    if (state == Qt::Checked) {
+        const auto *box = qobject_cast<const QCheckBox *>(sender());
+        if (box && box->text() == QStringLiteral("Enter键"))
+            ui->cb_ctrl_enter->setChecked(false);
+        else
+            ui->cb_enter->setChecked(false);
+    }
+    const QString error =
+        sendMode_.save(ui->cb_enter->checkState(), ui->cb_ctrl_enter->checkState());
+    if (!error.isEmpty())
+        notice_.remark(QStringLiteral("发送方式没有保存: %1").arg(error));
+}
+
+void Init_ui_kjy::send_message()
+{
+    const platform::WindowHandle chat = get_hwnd();
+    printLine(QString::number(chat));
+    const int row = rowOfSendButton(sender());
+    const QTableWidgetItem *cell = row < 0 ? nullptr : ui->tabw_kjy->item(row, 0);
+    if (!cell)
+        return; // a row added and never typed into holds no phrase
+    const QString failure = sender_.send(chat, message_formatting(cell->text()), chosenSendKey());
+    if (!failure.isEmpty())
+        notice_.remark(failure);
+}
+
+int Init_ui_kjy::rowOfSendButton(const QObject *button) const
+{
+    // By identity rather than by position: a button scrolled partly out of view still
+    // names its own row.
+    for (int row = 0; row < ui->tabw_kjy->rowCount(); ++row)
+        if (ui->tabw_kjy->cellWidget(row, 1) == button)
+            return row;
+    return -1;
+}
+
+SendKey Init_ui_kjy::chosenSendKey() const
+{
+    if (ui->cb_enter->isChecked())
+        return SendKey::Enter;
+    if (ui->cb_ctrl_enter->isChecked())
+        return SendKey::CtrlEnter;
+    return SendKey::None;
+}
+
+QString Init_ui_kjy::message_formatting(const QString &text) const
+{
+    return fillPlaceholders(text, *ui_main->tabw_main);
+}
+
+// Compiled here, so that users of this controller do not pull in every other one.
+#include "moc_code_ui_kjy.cpp"

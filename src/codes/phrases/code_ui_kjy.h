@@ -1,0 +1,76 @@
+#pragma once
+// Controller of the phrase window "快捷语句": the phrase table kept in the phrase file, the
+// two exclusive send-mode boxes kept in the settings file, and sending a filled phrase.
+
+#include "codes/common/status_line.h"
+#include "codes/common/user_notice.h"
+#include "codes/phrases/event_loop_pause.h"
+#include "codes/phrases/phrase_file.h"
+#include "codes/phrases/phrase_sender.h"
+#include "codes/phrases/send_mode_settings.h"
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class QFrame;
+class QMainWindow;
+class QTextCodec;
+class Ui_Form;
+class Ui_MainWindow;
+
+namespace platform {
+class Desktop;
+}
+
+// What the phrase window needs from outside: the desktop to send through, how to wait
+// during a send, and the code page of the phrase file (nullptr: the system's ANSI one).
+struct PhraseWindowServices {
+    platform::Desktop &desktop;
+    Pause pause = pauseKeepingEventsFlowing;
+    QTextCodec *phraseCodec = nullptr;
+};
+
+class Init_ui_kjy : public QObject {
+    Q_OBJECT
+public:
+    // Takes the frame with its form already set up and owns both from now on; the main
+    // window and its form (whose notes table fills placeholders) stay the caller's.
+    Init_ui_kjy(std::unique_ptr<QFrame> window, std::unique_ptr<Ui_Form> ui,
+                QMainWindow *main_Window, Ui_MainWindow *ui_main, PhraseWindowServices services);
+    ~Init_ui_kjy() override;
+
+    void set();
+    void tab_init();
+    QString message_formatting(const QString &text) const;
+
+    std::unique_ptr<QFrame> window;
+    std::unique_ptr<Ui_Form> ui;
+    QMainWindow *main_Window;
+    Ui_MainWindow *ui_main;
+    bool isok = false;
+    const QString path = QStringLiteral("datas/快捷语.txt");
+    const QString setPath = QStringLiteral("datas/changed.json");
+
+public slots:
+    void cellChanged(int row, int column);
+    void add_line();
+    void sub_line();
+    void cb_state_changed(int state);
+    void send_message();
+
+private:
+    void placeBesideMainWindow();
+    // Replaces the phrase file with the table as it stands, once the table has been filled.
+    void writePhraseFile();
+    void loadSendMode();
+    void addSendButton(int row);
+    int rowOfSendButton(const QObject *button) const;
+    SendKey chosenSendKey() const;
+
+    PhraseFile phraseFile_;
+    SendModeSettings sendMode_;
+    PhraseSender sender_;
+    UserNotice notice_;
+    StatusLine fileStatus_;
+};

@@ -1,0 +1,35 @@
+#include "codes/shell/style_sheet.h"
+
+#include "codes/common/console.h"
+#include "codes/common/whole_file_qt.h"
+
+#include <QFile>
+
+namespace {
+const char *const kStyleSheetPath = "qss/main.qss";
+const char *const kBuiltInPath = ":/qss/main.qss";
+// A style sheet is a few KB of text.
+constexpr std::uint64_t kMaxStyleSheetBytes = 4u << 20;
+} // namespace
+
+// The style sheet is a text file in the system's ANSI code page.
+QString builtInStyleSheet()
+{
+    // The resource lives in a static library: register it before the first use.
+    Q_INIT_RESOURCE(builtin_defaults);
+    QFile file(kBuiltInPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLocal8Bit(file.readAll());
+}
+
+QString loadStyleSheet()
+{
+    const wholefile::QtContents file =
+        wholefile::readFile(QLatin1String(kStyleSheetPath), kMaxStyleSheetBytes);
+    if (file.outcome)
+        return QString::fromLocal8Bit(file.bytes);
+    printLine(QStringLiteral("%1 无法读取：%2；改用内置样式")
+                  .arg(QLatin1String(kStyleSheetPath), wholefile::messageOf(file.outcome)));
+    return builtInStyleSheet();
+}

@@ -1,0 +1,265 @@
+#include "codes/watching/foreground_watcher.h"
+
+#include "codes/common/console.h"
+#include "codes/common/whole_file_qt.h"
+#include "codes/watching/capture_file.h"
+#include "codes/watching/docking.h"
+#include "codes/watching/qjbl.h"
+#include "ocr/name_cleanup.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <exception>
+#include <stdexcept>
+
+namespace {
+
+const QString kRecognitionFailedTag = QStringLiteral("识图直接报错了");
+
+// The "words" of the first recognized line; throws when the result has no such line.
+QString firstLine(const std::optional<QJsonObject> &result)
+{
+    if (!result)
+        throw std::runtime_error("the recognizer returned no result");
+    const QJsonValue lines = result->value(QStringLiteral("words_result"));
+    if (!lines.isArray())
+        throw std::runtime_error("the result has no \"words_result\" list");
+    const QJsonArray array = lines.toArray();
+    if (array.isEmpty())
+        throw std::runtime_error("the result's \"words_result\" list is empty");
+    const QJsonValue words = array.first().toObject().value(QStringLiteral("words"));
+    if (!words.isString())
+        throw std::runtime_error("the first recognized line has no \"words\" text");
+    return words.toString();
+}
+
+QString describe(const std::optional<QJsonObject> &result)
+{
+    if (!result)
+        return QStringLiteral("null");
+    return QString::fromUtf8(QJsonDocument(*result).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+ForegroundWatcher::ForegroundWatcher(platform::Desktop &desktop,
+                                     std::shared_ptr<ocr::Engine> engine,
+                                     const std::atomic<platform::WindowHandle> &mainWindow,
+                                     std::atomic<platform::WindowHandle> &phraseWindow,
+                                     QString capturePath, Outputs outputs)
+    : desktop_(desktop), engine_(std::move(engine)), mainWindow_(mainWindow),
+      phraseWindow_(phraseWindow), capturePath_(std::move(capturePath)),
+      outputs_(std::move(outputs))
+{
+}
+
+void ForegroundWatcher::begin()
+{
+    unlessCancelled([this] { phraseWindow_ = platform::kNoWindow; });
+    titleNameFlag_ = false;
+}
+
+void ForegroundWatcher::cancel()
+{
+    // Waits for a step in progress, so none is under way once this returns.
+    std::lock_guard<std::mutex> lock(ownerMutex_);
+    cancelled_ = true;
+}
+
+template <class Step> bool ForegroundWatcher::unlessCancelled(Step &&step)
+{
+    std::lock_guard<std::mutex> lock(ownerMutex_);
+    if (cancelled_)
+        return false;
+    step();
+    return true;
+}
+
+void ForegroundWatcher::runPass()
+{
+    try {
+        pass();
+    } catch (const std::exception &error) {
+        printLine(QString::fromUtf8(error.what()));
+    } catch (...) {
+        printLine(QStringLiteral("unknown failure in the foreground watcher"));
+    }
+}
+
+void ForegroundWatcher::pass()
+{
+    const platform::WindowHandle front = desktop_.foregroundWindow();
+    if (front == platform::kNoWindow)
+        return;
+    OwnWindows own;
+    if (!unlessCancelled([&] { own = {mainWindow_.load(), phraseWindow_.load()}; }))
+        return;
+    // Before the title: reading a window's title waits on the thread that owns the window,
+    // for the program's own windows the GUI thread, which may be waiting on this one.
+    if (isOwnWindow(front, own)) {
+        showOwnWindows(own, false);
+        return;
+    }
+    const std::string title = desktop_.windowTitle(front);
+    const chat::Profile *profile = chat::matchProfile(title, desktop_.windowClassNames(front));
+    if (!profile) {
+        hideOwnWindows(own);
+        return;
+    }
+    if (!unlessCancelled([&] { set_hwnd(front); }))
+        return;
+
+    const std::optional<platform::Rect> rect = desktop_.windowRect(front);
+    if (!rect)
+        throw std::runtime_error("the chat window closed during the pass");
+    showOwnWindows(own, true);
+    // The profile's pixels are sizes at 100% display scaling; the chat window lays itself
+    // out at its own scale.
+    const int dpi = desktop_.windowDpi(front);
+    const platform::Rect adjust = docking::scaled(profile->adjustment, dpi);
+    if (!unlessCancelled([&] {
+            outputs_.move(rect->x + adjust.x, rect->y + adjust.y, rect->width + adjust.width,
+                          rect->height + adjust.height);
+        }))
+        return;
+
+    if (profile->nameSource == chat::NameSource::Ocr)
+        readNameByOcr(front, docking::scaled(profile->nameRegion, dpi));
+    else
+        readNameFromTitle(title);
+}
+
+bool ForegroundWatcher::isOwnWindow(platform::WindowHandle window, const OwnWindows &own)
+{
+    // Any window of this process counts, such as a dialog or a message box over the sidebar.
+    return window == own.main || window == own.phrase || desktop_.isOwnProcessWindow(window);
+}
+
+void ForegroundWatcher::showOwnWindows(const OwnWindows &own, bool phraseFirst)
+{
+    if (phraseFirst)
+        showOrHide(own.phrase, true);
+    showOrHide(own.main, true);
+    if (!phraseFirst)
+        showOrHide(own.phrase, true);
+}
+
+void ForegroundWatcher::hideOwnWindows(const OwnWindows &own)
+{
+    showOrHide(own.main, false);
+    showOrHide(own.phrase, false);
+}
+
+void ForegroundWatcher::showOrHide(platform::WindowHandle window, bool show)
+{
+    // These calls only fail for a window that is gone, which the next pass sees anyway.
+    if (window == platform::kNoWindow || cancelled_)
+        return;
+    if (show)
+        desktop_.showWindow(window);
+    else
+        desktop_.hideWindow(window);
+}
+
+void ForegroundWatcher::readNameByOcr(platform::WindowHandle chatWindow,
+                                      const platform::Rect &nameRegion)
+{
+    const QByteArray capture = writeCapture(chatWindow, nameRegion);
+    if (capture == lastCapture_ && !titleNameFlag_)
+        return;
+    recognize(capture);
+}
+
+QByteArray ForegroundWatcher::writeCapture(platform::WindowHandle chatWindow,
+                                           const platform::Rect &region)
+{
+    // A failed capture or write leaves the previous capture in the file, which is read back.
+    // A file that already holds this very capture is left alone: with the strip standing
+    // still, that spares the disk a rewrite every pass.
+    // No sync: the file is rewritten every pass and only has to be whole for the read back.
+    wholefile::QtContents held = wholefile::readFile(capturePath_, capture::kMaxCaptureFileBytes);
+    if (const auto pixels = desktop_.captureClientRegion(chatWindow, region)) {
+        const QByteArray &png = encoder_.encode(*pixels);
+        if (!png.isEmpty() && (!held.outcome || held.bytes != png) &&
+            wholefile::replaceFile(capturePath_, png, wholefile::Sync::None))
+            held = wholefile::readFile(capturePath_, capture::kMaxCaptureFileBytes);
+    }
+    if (!held.outcome)
+        throw std::runtime_error(QStringLiteral("%1 无法读取：%2")
+                                     .arg(capturePath_, wholefile::messageOf(held.outcome))
+                                     .toStdString());
+    return held.bytes;
+}
+
+void ForegroundWatcher::recognize(const QByteArray &capture)
+{
+    try {
+        const std::optional<QJsonObject> result = engine_->get_text(capture);
+        if (cancelled_)
+            return;
+        // The answer is the server's text: it may echo the request, token and all.
+        printLine(engine_->redacted(describe(result)));
+        // Only an answered request counts: one that never reached the recognizer is repeated.
+        lastCapture_ = capture;
+        const QString name = firstLine(result);
+        if (!name.isEmpty())
+            unlessCancelled([&] { outputs_.name(ocr::cleanName(name)); });
+    } catch (const std::exception &error) {
+        printLine(engine_->redacted(QString::fromUtf8(error.what())) + QLatin1Char(' ') +
+                  kRecognitionFailedTag);
+    }
+    titleNameFlag_ = false;
+}
+
+void ForegroundWatcher::readNameFromTitle(const std::string &title)
+{
+    titleNameFlag_ = true;
+    const QString name = QString::fromStdString(chat::nameFromTitle(title));
+    printLine(name);
+    unlessCancelled([&] { outputs_.name(name); });
+}
+
+void WatcherThread::start(std::shared_ptr<ForegroundWatcher> watcher,
+                          std::chrono::milliseconds pause)
+{
+    stop();
+    watcher_ = std::move(watcher);
+    control_ = std::make_shared<Control>();
+    thread_ = std::thread(&WatcherThread::loop, watcher_, control_, pause);
+}
+
+void WatcherThread::loop(std::shared_ptr<ForegroundWatcher> watcher,
+                         std::shared_ptr<Control> control, std::chrono::milliseconds pause)
+{
+    watcher->begin();
+    std::unique_lock<std::mutex> lock(control->mutex);
+    while (!control->stopRequested) {
+        lock.unlock();
+        watcher->runPass();
+        lock.lock();
+        control->changed.wait_for(lock, pause, [&] { return control->stopRequested; });
+    }
+    control->finished = true;
+    control->changed.notify_all();
+}
+
+void WatcherThread::stop(std::chrono::milliseconds bound)
+{
+    if (!thread_.joinable())
+        return;
+    watcher_->cancel();
+    bool finished;
+    {
+        std::unique_lock<std::mutex> lock(control_->mutex);
+        control_->stopRequested = true;
+        control_->changed.notify_all();
+        finished = control_->changed.wait_for(lock, bound, [this] { return control_->finished; });
+    }
+    if (finished)
+        thread_.join();
+    else
+        thread_.detach(); // a recognition request is still out; the thread ends after it
+    watcher_.reset();
+    control_.reset();
+}
