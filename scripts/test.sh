@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the Linux and the Windows program with their tests, and
 # runs every test: unit, integration and e2e (under private Xvfb + openbox sessions) on
-# Linux, then the Windows build's tests under Wine.
+# Linux, then the Windows build's tests under Wine, then the unit tests again under the
+# address, undefined-behaviour and leak sanitizers, and every fuzzer for 30 s
+# (CN_FUZZ_SECONDS) on its seed corpus.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 cd "$repo"
@@ -21,9 +23,14 @@ if [ -f /opt/windows-x86_64/qt/bin/moc ] && [ -f cmake/mingw-w64.cmake ]; then
     cmake --build --preset windows -j "$jobs"
 fi
 
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize -j "$jobs"
+
 status=0
 ctest --preset "$preset" -j "$jobs" || status=1
 if [ $windows = yes ]; then
     ctest --preset windows -j "$jobs" || status=1
 fi
+ctest --preset sanitize -j "$jobs" || status=1
+bash scripts/fuzz.sh "${CN_FUZZ_SECONDS:-30}" || status=1
 exit $status
