@@ -65,6 +65,12 @@ protected:
         const auto *label = kjy.window->findChild<QLabel *>(QStringLiteral("noteOverlay"));
         return label && label->isVisible() ? label->text() : QString();
     }
+    // The line that stays at the top of the window, empty when none is shown.
+    static QString statusLine(const Init_ui_kjy &kjy)
+    {
+        const auto *label = kjy.window->findChild<QLabel *>(QStringLiteral("phraseFileStatus"));
+        return label && label->isVisible() ? label->text() : QString();
+    }
 
     QTemporaryDir dir;
     QString original;

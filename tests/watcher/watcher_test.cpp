@@ -127,12 +127,13 @@ protected:
     }
 
     WindowHandle addChat(const std::string &title, const std::string &className,
-                         Rect rect = {100, 50, 800, 600})
+                         Rect rect = {100, 50, 800, 600}, int dpi = platform::kDefaultDpi)
     {
         platform::FakeWindow window;
         window.title = title;
         window.classNames = {className};
         window.rect = rect;
+        window.dpi = dpi;
         window.client = filled(rect.width, rect.height, 0xffffffff);
         return desktop.addWindow(window);
     }
@@ -390,6 +391,43 @@ TEST_F(WatcherTest, QqNameComesFromTheTitleEveryPassWithTheAdjustedRectangle)
     EXPECT_TRUE(engine->requests.empty());
     EXPECT_TRUE(desktop.eventLines({FakeCall::Capture}).empty());
     EXPECT_EQ(get_hwnd(), qq);
+}
+
+// A chat window at 125%, 150% or 200% draws its name strip and frame that much larger: the
+// capture region and the QQ adjustment grow with it, and at 100% stay the table's numbers.
+TEST_F(WatcherTest, ProfilePixelsGrowWithTheChatWindowsScale)
+{
+    struct Case {
+        int dpi;
+        const char *wechatStrip, *aliStrip, *dingTalkStrip;
+        Rect qqRequest;
+    } const cases[] = {
+        {96, "329,23 350x30", "161,18 360x45", "374,37 272x25", {100, 56, 792, 586}},
+        {120, "411,29 438x38", "201,23 450x56", "468,46 340x31", {100, 58, 790, 582}},
+        {144, "494,35 525x45", "242,27 540x68", "561,56 408x38", {100, 59, 788, 579}},
+        {192, "658,46 700x60", "322,36 720x90", "748,74 544x50", {100, 62, 784, 572}},
+    };
+    const Rect at{100, 50, 800, 600};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.dpi);
+        const WindowHandle chats[] = {addChat("微信", "WeChatMainWndForPC", at, c.dpi),
+                                      addChat("张三 - 阿里旺旺", "StandardFrame", at, c.dpi),
+                                      addChat("钉钉", "StandardFrame_DingTalk", at, c.dpi)};
+        const char *const strips[] = {c.wechatStrip, c.aliStrip, c.dingTalkStrip};
+        for (int i = 0; i < 3; ++i) {
+            desktop.clearEvents();
+            moves.clear();
+            desktop.setForeground(chats[i]);
+            passes(1);
+            EXPECT_EQ(desktop.eventLines({FakeCall::Capture}),
+                      std::vector<std::string>{line("capture", chats[i]) + ' ' + strips[i]});
+            EXPECT_EQ(moves, std::vector<Rect>{at});
+        }
+        moves.clear();
+        desktop.setForeground(addChat("张三等3人", "TXGuiFoundation", at, c.dpi));
+        passes(1);
+        EXPECT_EQ(moves, std::vector<Rect>{c.qqRequest});
+    }
 }
 
 TEST_F(WatcherTest, RecognizedNameIsCleanedUp)

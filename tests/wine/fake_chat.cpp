@@ -5,6 +5,9 @@
 //
 //   fake-chat-win32 --profile wechat|aliwangwang|qq|dingtalk|other --record FILE
 //                   [--name NAME] [--title TITLE] [--class CLASS] [--at X,Y,W,H]
+//                   [--scaled yes]
+// --scaled: aware of the display's DPI, it lays its name strip out at that scale, as real
+// chat programs do (the profile's region and font grow by dpi / 96).
 //
 // Record lines (UTF-8, one per event, flushed at once):
 //   ready <hwnd>        key down|up <vk> <ms>     paste <text>
@@ -13,6 +16,7 @@
 
 #include <windows.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cwchar>
 #include <string>
@@ -25,6 +29,8 @@ struct Options {
     std::wstring name = L"张三";
     std::wstring recordPath;
     RECT nameRegion{};
+    bool scaled = false;
+    int textIndent = 4; // the name's left margin inside the region
     int x = 100, y = 50, width = 800, height = 600;
 };
 
@@ -154,7 +160,7 @@ void paintWindow(HWND window)
         HGDIOBJ previous = SelectObject(dc, font);
         SetTextColor(dc, RGB(0, 0, 0));
         SetBkMode(dc, TRANSPARENT);
-        RECT box{region.left + 4, region.top, region.left + region.right,
+        RECT box{region.left + options.textIndent, region.top, region.left + region.right,
                  region.top + region.bottom};
         DrawTextW(dc, options.name.c_str(), -1, &box, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
         SelectObject(dc, previous);
@@ -250,11 +256,28 @@ bool parseOptions(int argc, wchar_t **argv)
             options.className = value;
         else if (key == L"--record")
             options.recordPath = value;
+        else if (key == L"--scaled")
+            options.scaled = std::wstring(value) == L"yes";
         else if (key == L"--at" && std::swscanf(value, L"%d,%d,%d,%d", &options.x, &options.y,
                                                 &options.width, &options.height) != 4)
             return false;
     }
     return applyProfile(profile);
+}
+
+// The name region (left, top, width, height) at the system DPI, which a DPI-aware program
+// reads unscaled.
+void layOutAtTheDisplaysDpi()
+{
+    SetProcessDPIAware();
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    const auto scale = [dpi](LONG pixels) { return LONG(std::lround(double(pixels) * dpi / 96)); };
+    RECT &r = options.nameRegion;
+    r = {scale(r.left), scale(r.top), scale(r.right), scale(r.bottom)};
+    options.textIndent = scale(options.textIndent);
+    recordLine(L"dpi " + std::to_wstring(dpi));
 }
 
 } // namespace
@@ -267,6 +290,8 @@ int wmain(int argc, wchar_t **argv)
     }
     if (!options.recordPath.empty())
         record = _wfopen(options.recordPath.c_str(), L"ab");
+    if (options.scaled)
+        layOutAtTheDisplaysDpi();
 
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSW windowClass{};

@@ -16,7 +16,8 @@ Init_ui_kjy::Init_ui_kjy(std::unique_ptr<QFrame> window_, std::unique_ptr<Ui_For
                          PhraseWindowServices services)
     : window(std::move(window_)), ui(std::move(ui_)), main_Window(main_Window_), ui_main(ui_main_),
       phraseFile_(path, PhraseFileCodec(services.phraseCodec)), sendMode_(setPath),
-      sender_(services.desktop, std::move(services.pause)), notice_(window.get())
+      sender_(services.desktop, std::move(services.pause)), notice_(window.get()),
+      fileStatus_(ui->verticalLayout_2, QStringLiteral("phraseFileStatus"))
 {
     set();
 }
@@ -75,8 +76,9 @@ void Init_ui_kjy::tab_init()
         addSendButton(row);
     }
     if (!contents.error.isEmpty()) {
-        // Writing the table now would replace phrases that were never shown.
-        notice_.remark(QStringLiteral("快捷语文件无法读取,修改不会保存: %1").arg(contents.error));
+        // Writing the table now would replace phrases that were never shown. Said for as
+        // long as the window is open, since every edit from now on stays unsaved.
+        fileStatus_.show(QStringLiteral("快捷语文件无法读取,修改不会保存: %1").arg(contents.error));
         return;
     }
     isok = true;
@@ -91,10 +93,15 @@ void Init_ui_kjy::addSendButton(int row)
 
 void Init_ui_kjy::cellChanged(int, int)
 {
-    QTableWidget *table = ui->tabw_kjy;
-    table->resizeRowsToContents();
+    ui->tabw_kjy->resizeRowsToContents();
+    writePhraseFile();
+}
+
+void Init_ui_kjy::writePhraseFile()
+{
     if (!isok)
         return;
+    const QTableWidget *table = ui->tabw_kjy;
     QVector<std::optional<QString>> rows;
     for (int row = 0; row < table->rowCount(); ++row) {
         const QTableWidgetItem *cell = table->item(row, 0);
@@ -115,8 +122,11 @@ void Init_ui_kjy::add_line()
 void Init_ui_kjy::sub_line()
 {
     const int rows = ui->tabw_kjy->rowCount();
-    if (rows > 0)
-        ui->tabw_kjy->setRowCount(rows - 1);
+    if (rows == 0)
+        return;
+    ui->tabw_kjy->setRowCount(rows - 1);
+    // Like every other edit, or the removed phrase comes back at the next start.
+    writePhraseFile();
 }
 
 void Init_ui_kjy::cb_state_changed(int state)

@@ -2,6 +2,7 @@
 // Controller of the phrase window "快捷语句": the phrase table kept in the phrase file, the
 // two exclusive send-mode boxes kept in the settings file, and sending a filled phrase.
 
+#include "codes/common/status_line.h"
 #include "codes/common/user_notice.h"
 #include "codes/phrases/event_loop_pause.h"
 #include "codes/phrases/phrase_file.h"
@@ -60,6 +61,8 @@ public slots:
 
 private:
     void placeBesideMainWindow();
+    // Replaces the phrase file with the table as it stands, once the table has been filled.
+    void writePhraseFile();
     void loadSendMode();
     void addSendButton(int row);
     int rowOfSendButton(const QObject *button) const;
@@ -69,4 +72,5 @@ private:
     SendModeSettings sendMode_;
     PhraseSender sender_;
     UserNotice notice_;
+    StatusLine fileStatus_;
 };

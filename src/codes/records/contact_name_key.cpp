@@ -1,5 +1,7 @@
 #include "codes/records/contact_name_key.h"
 
+#include "utf8/utf8.h"
+
 #include <QString>
 #include <QVector>
 
@@ -33,23 +35,11 @@ bool isSeparator(char32_t c)
 bool isPlainName(std::string_view name)
 {
     for (std::size_t i = 0; i < name.size();) {
-        const unsigned char lead = static_cast<unsigned char>(name[i]);
-        if (lead > 0x20 && lead < 0x7F) {
-            ++i;
-            continue;
-        }
-        // A three-byte sequence from U+3400 to U+9FFF: lead E3 (from 0x90), E4..E9.
-        if (lead < 0xE3 || lead > 0xE9 || i + 2 >= name.size())
+        const char32_t c = utf8::decodeNext(name, i);
+        const bool plain =
+            (c > 0x20 && c < 0x7F) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF);
+        if (!plain)
             return false;
-        const unsigned char second = static_cast<unsigned char>(name[i + 1]);
-        const unsigned char third = static_cast<unsigned char>(name[i + 2]);
-        if ((second & 0xC0) != 0x80 || (third & 0xC0) != 0x80)
-            return false;
-        const char32_t c =
-            char32_t(lead & 0x0F) << 12 | char32_t(second & 0x3F) << 6 | char32_t(third & 0x3F);
-        if (c < 0x3400 || (c > 0x4DBF && c < 0x4E00))
-            return false;
-        i += 3;
     }
     return true;
 }

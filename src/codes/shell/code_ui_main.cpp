@@ -7,6 +7,7 @@
 #include "codes/records/contact_sheet.h"
 #include "codes/shell/style_sheet.h"
 #include "codes/watching/docking.h"
+#include "codes/watching/qjbl.h"
 #include "ui_kjy.h"
 
 #include <QCloseEvent>
@@ -237,8 +238,12 @@ void Init_window_main::getWeChatNameNow()
 
 void Init_window_main::move_window(int x, int y, int w, int h)
 {
-    if (window)
-        docking::dock(*window, desktop, hwnd_kjyj.load(), {x, y, w, h});
+    if (!window)
+        return;
+    // The chat window the watcher has just reported.
+    const platform::WindowHandle chat = get_hwnd();
+    chatScreen = {desktop.windowDpi(chat), desktop.monitorWorkArea(chat)};
+    phraseSide = docking::dock(*window, desktop, hwnd_kjyj.load(), {x, y, w, h}, chatScreen);
 }
 
 void Init_window_main::open_kjyj()
@@ -258,6 +263,10 @@ void Init_window_main::open_kjyj()
     phraseWindow->setStyleSheet(loadStyleSheet());
     phraseWindow->show();
     hwnd_kjyj = phraseWindow->winId();
+    // Beside a sidebar that had to move to the chat window's left, the phrase window opens on
+    // the sidebar's left too, never off the screen nor over the sidebar.
+    if (phraseSide == docking::Side::Left)
+        docking::placePhraseWindow(*window, desktop, hwnd_kjyj, phraseSide, chatScreen.dpi);
 }
 
 void Init_window_main::showAsStartedAgain()

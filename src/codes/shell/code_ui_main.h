@@ -6,6 +6,7 @@
 #include "codes/common/user_notice.h"
 #include "codes/records/record_saver.h"
 #include "codes/records/xlsxCaoZuo.h"
+#include "codes/watching/docking.h"
 #include "codes/watching/foreground_watcher.h"
 #include "ocr/ocr_engine.h"
 #include "platform/desktop.h"
@@ -109,6 +110,9 @@ private:
     std::shared_ptr<ocr::Engine> injectedEngine;
     // The window whose close events end the program; only ever compared, never followed.
     const QObject *filteredWindow = nullptr;
+    // The chat window's screen at the last docking, and where the phrase window goes.
+    docking::ChatScreen chatScreen;
+    docking::Side phraseSide = docking::Side::Right;
     // Keeps the last capture and the title-name flag from pass to pass.
     WatcherThread watcher;
 };

@@ -3,6 +3,7 @@
 #include "codes/common/console.h"
 #include "codes/common/whole_file_qt.h"
 #include "codes/watching/capture_file.h"
+#include "codes/watching/docking.h"
 #include "codes/watching/qjbl.h"
 #include "ocr/name_cleanup.h"
 
@@ -113,7 +114,10 @@ void ForegroundWatcher::pass()
     if (!rect)
         throw std::runtime_error("the chat window closed during the pass");
     showOwnWindows(own, true);
-    const platform::Rect &adjust = profile->adjustment;
+    // The profile's pixels are sizes at 100% display scaling; the chat window lays itself
+    // out at its own scale.
+    const int dpi = desktop_.windowDpi(front);
+    const platform::Rect adjust = docking::scaled(profile->adjustment, dpi);
     if (!unlessCancelled([&] {
             outputs_.move(rect->x + adjust.x, rect->y + adjust.y, rect->width + adjust.width,
                           rect->height + adjust.height);
@@ -121,7 +125,7 @@ void ForegroundWatcher::pass()
         return;
 
     if (profile->nameSource == chat::NameSource::Ocr)
-        readNameByOcr(front, *profile);
+        readNameByOcr(front, docking::scaled(profile->nameRegion, dpi));
     else
         readNameFromTitle(title);
 }
@@ -159,9 +163,9 @@ void ForegroundWatcher::showOrHide(platform::WindowHandle window, bool show)
 }
 
 void ForegroundWatcher::readNameByOcr(platform::WindowHandle chatWindow,
-                                      const chat::Profile &profile)
+                                      const platform::Rect &nameRegion)
 {
-    const QByteArray capture = writeCapture(chatWindow, profile.nameRegion);
+    const QByteArray capture = writeCapture(chatWindow, nameRegion);
     if (capture == lastCapture_ && !titleNameFlag_)
         return;
     recognize(capture);

@@ -54,7 +54,8 @@ private:
     void showOwnWindows(const OwnWindows &own, bool phraseFirst);
     void hideOwnWindows(const OwnWindows &own);
     void showOrHide(platform::WindowHandle window, bool show);
-    void readNameByOcr(platform::WindowHandle chatWindow, const chat::Profile &profile);
+    // `nameRegion` in the chat window's own pixels.
+    void readNameByOcr(platform::WindowHandle chatWindow, const platform::Rect &nameRegion);
     // Captures the strip into the capture file and returns the file's bytes.
     QByteArray writeCapture(platform::WindowHandle chatWindow, const platform::Rect &region);
     void recognize(const QByteArray &capture);

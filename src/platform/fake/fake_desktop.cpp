@@ -1,5 +1,7 @@
 #include "platform/fake/fake_desktop.h"
 
+#include "utf8/utf8.h"
+
 #include <algorithm>
 #include <sstream>
 #include <stdexcept>
@@ -26,27 +28,6 @@ bool isModifierKey(int key)
     default:
         return false;
     }
-}
-
-std::string utf8(char32_t c)
-{
-    std::string out;
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-    return out;
 }
 
 std::string rectText(const Rect &r)
@@ -95,7 +76,7 @@ std::string FakeEvent::describe() const
         s << "key up " << key;
         break;
     case FakeCall::TypeCharacter:
-        s << "type " << utf8(char32_t(key));
+        s << "type " << utf8::encode(char32_t(key));
         break;
     case FakeCall::MoveCursor:
         s << "move " << point.x << ',' << point.y;
@@ -167,6 +148,11 @@ void FakeDesktop::closeWindow(WindowHandle handle)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     windows_.at(handle).exists = false;
+}
+
+void FakeDesktop::setMonitors(std::vector<FakeMonitor> monitors)
+{
+    assign(monitors_, std::move(monitors));
 }
 
 void FakeDesktop::setForeground(WindowHandle handle)
@@ -306,6 +292,29 @@ std::optional<Rect> FakeDesktop::windowRect(WindowHandle window)
     if (!w)
         return std::nullopt;
     return w->rect;
+}
+
+int FakeDesktop::windowDpi(WindowHandle window)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    const FakeWindow *w = liveWindow(window);
+    return w ? w->dpi : kDefaultDpi;
+}
+
+std::optional<Rect> FakeDesktop::monitorWorkArea(WindowHandle window)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    const FakeWindow *w = liveWindow(window);
+    if (!w)
+        return std::nullopt;
+    std::vector<Rect> areas;
+    for (const FakeMonitor &monitor : monitors_)
+        areas.push_back(monitor.area);
+    const int index = monitorHolding(w->rect, areas);
+    if (index < 0)
+        return std::nullopt;
+    const FakeMonitor &monitor = monitors_[std::size_t(index)];
+    return monitor.workArea.width > 0 ? monitor.workArea : monitor.area;
 }
 
 bool FakeDesktop::isOwnProcessWindow(WindowHandle window)

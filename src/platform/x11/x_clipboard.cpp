@@ -1,5 +1,7 @@
 #include "platform/x11/x_clipboard.h"
 
+#include "utf8/utf8.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -18,13 +20,8 @@ std::string utf8ToLatin1(const std::string &in)
 {
     std::string out;
     for (std::size_t i = 0; i < in.size();) {
-        const unsigned char c = in[i];
-        const int length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        unsigned code = c;
-        if (length == 2 && i + 1 < in.size())
-            code = ((c & 0x1F) << 6) | (in[i + 1] & 0x3F);
-        out += (length == 1 || (length == 2 && code <= 0xFF)) ? char(code) : '?';
-        i += length;
+        const char32_t code = utf8::decodeNext(in, i);
+        out += code <= 0xFF ? char(code) : '?';
     }
     return out;
 }

@@ -1,5 +1,7 @@
 #include "platform/x11/x_connection.h"
 
+#include "utf8/utf8.h"
+
 #include <mutex>
 #include <stdexcept>
 
@@ -203,14 +205,8 @@ int XConnection::syncAndTakeError()
 std::string latin1ToUtf8(const std::vector<unsigned char> &latin1)
 {
     std::string out;
-    for (unsigned char c : latin1) {
-        if (c < 0x80) {
-            out += char(c);
-        } else {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
+    for (unsigned char c : latin1)
+        utf8::append(out, c);
     return out;
 }
 

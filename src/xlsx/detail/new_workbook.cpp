@@ -1,6 +1,6 @@
-#include "xlsx/new_workbook.h"
+#include "xlsx/detail/new_workbook.h"
 
-#include "xlsx/zip_package.h"
+#include "xlsx/detail/zip_package.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "xlsx/xml_parts.h"
+#include "xlsx/detail/xml_parts.h"
 
-#include "xlsx/xml_scanner.h"
+#include "xlsx/detail/xml_scanner.h"
 
 #include <sstream>
 

@@ -5,6 +5,8 @@
 // Writing copies every entry that is not replaced exactly as it was (compressed bytes and
 // all) and deflates only the new ones.
 
+#include "xlsx/limits.h"
+
 #include <cstdint>
 #include <map>
 #include <set>
@@ -20,17 +22,6 @@ namespace xlsx {
 class PackageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
-};
-
-// A part parsed into a document tree costs many times its size; workbook, styles and
-// relationship parts stay far below this.
-constexpr std::uint64_t kMaxTreePartBytes = std::uint64_t(64) << 20;
-
-struct InflateLimits {
-    std::uint64_t maxTotalBytes = std::uint64_t(1) << 30; // all parts read, together
-    std::uint64_t maxRatio = 500;                         // inflated : compressed, per entry
-    std::uint64_t ratioFloor = std::uint64_t(1) << 20;    // entries below this are not judged
-    std::uint64_t maxTreePartBytes = kMaxTreePartBytes;   // each part read by readTreePart
 };
 
 class ZipReader {

@@ -1,4 +1,4 @@
-#include "xlsx/string_item.h"
+#include "xlsx/detail/string_item.h"
 
 namespace xlsx {
 

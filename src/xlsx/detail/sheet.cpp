@@ -1,10 +1,10 @@
-#include "xlsx/sheet.h"
+#include "xlsx/detail/sheet.h"
 
-#include "xlsx/formula_shift.h"
-#include "xlsx/number_format.h"
-#include "xlsx/sheet_head.h"
-#include "xlsx/string_item.h"
-#include "xlsx/xml_scanner.h"
+#include "xlsx/detail/formula_shift.h"
+#include "xlsx/detail/number_format.h"
+#include "xlsx/detail/sheet_head.h"
+#include "xlsx/detail/string_item.h"
+#include "xlsx/detail/xml_scanner.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "xlsx/zip_package.h"
+#include "xlsx/detail/zip_package.h"
 
 #include <zip.h>
 #include <zlib.h>

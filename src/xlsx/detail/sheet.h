@@ -3,9 +3,9 @@
 // and per cell pointing into it. Values are decoded when asked for; rows the program never
 // touches are written back as the very bytes they were read from.
 
-#include "xlsx/string_item.h"
+#include "xlsx/detail/string_item.h"
+#include "xlsx/detail/zip_package.h"
 #include "xlsx/worksheet.h"
-#include "xlsx/zip_package.h"
 
 #include <cstdint>
 #include <deque>
@@ -23,20 +23,21 @@ struct SheetContext {
     std::size_t maxItems = kMaxSheetItems; // rows and cells together
 };
 
-class Sheet : public Worksheet {
+class Sheet {
 public:
     Sheet() = default;
     // Throws XmlError for a part that is no well-formed worksheet.
     Sheet(std::string xml, SheetContext context);
 
-    int maxRow() const override { return hasCells() ? maxRow_ : 1; }
-    int maxColumn() const override { return hasCells() ? maxColumn_ : 1; }
-    bool hasCells() const override { return maxRow_ > 0; }
-    CellValue cell(int row, int column) const override;
-    std::vector<CellValue> row(int row) const override;
-    int appendRow(const std::vector<std::string> &texts) override;
-    void setCell(const std::string &a1, const std::string &text) override;
-    void freezePanes(const std::string &topLeftCell) override;
+    // What Worksheet offers (xlsx/worksheet.h says what each does).
+    int maxRow() const { return hasCells() ? maxRow_ : 1; }
+    int maxColumn() const { return hasCells() ? maxColumn_ : 1; }
+    bool hasCells() const { return maxRow_ > 0; }
+    CellValue cell(int row, int column) const;
+    std::vector<CellValue> row(int row) const;
+    int appendRow(const std::vector<std::string> &texts);
+    void setCell(const std::string &a1, const std::string &text);
+    void freezePanes(const std::string &topLeftCell);
 
     // True when saving must write this part anew.
     bool changed() const;

@@ -1,8 +1,8 @@
-#include "xlsx/sheet_head.h"
+#include "xlsx/detail/sheet_head.h"
 
-#include "xlsx/xml_parts.h"
-#include "xlsx/xml_scanner.h"
-#include "xlsx/zip_package.h"
+#include "xlsx/detail/xml_parts.h"
+#include "xlsx/detail/xml_scanner.h"
+#include "xlsx/detail/zip_package.h"
 
 #include <pugixml.hpp>
 

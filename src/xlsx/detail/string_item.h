@@ -2,7 +2,8 @@
 // Text items of a workbook: shared strings (<si>) and inline strings (<is>), whose text is
 // plain (<t>) or rich (runs <r><t>, joined); phonetic guides (<rPh>) are no part of it.
 
-#include "xlsx/xml_scanner.h"
+#include "xlsx/detail/xml_scanner.h"
+#include "xlsx/limits.h"
 
 #include <string>
 #include <string_view>
@@ -16,9 +17,6 @@ std::string readStringItem(XmlScanner &scanner);
 std::string stringItemText(std::string_view content);
 // All text of element content, decoded (for <v>, which may hold CDATA).
 std::string contentText(std::string_view content);
-// Each row, cell and shared text read is held for the program's life in a few dozen bytes,
-// while its XML may be four; a customer workbook has a million or so.
-constexpr std::size_t kMaxSheetItems = std::size_t(16) << 20;
 
 // Many texts kept end to end in one buffer: far smaller than one string object each.
 class StringTable {

@@ -1,4 +1,6 @@
-#include "xlsx/xml_scanner.h"
+#include "xlsx/detail/xml_scanner.h"
+
+#include "utf8/utf8.h"
 
 #include <cstring>
 
@@ -21,25 +23,6 @@ bool endsName(char c)
 bool startsWith(std::string_view s, std::size_t at, std::string_view prefix)
 {
     return s.size() - at >= prefix.size() && s.compare(at, prefix.size(), prefix) == 0;
-}
-
-void appendUtf8(std::string &out, unsigned long cp)
-{
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
 }
 
 int hexDigit(char c)
@@ -105,7 +88,7 @@ void decodeEntities(std::string_view raw, std::string &out)
         else if (ref == "apos")
             out += '\'';
         else if (!ref.empty() && ref[0] == '#' && characterReference(ref))
-            appendUtf8(out, characterReference(ref));
+            utf8::append(out, char32_t(characterReference(ref)));
         else
             throw XmlError("the undefined entity &" + std::string(ref) + ";");
         i = semi + 1;
@@ -167,10 +150,10 @@ std::string decodeCellEscapes(std::string_view text)
         // A surrogate pair is written as two escapes.
         const long low = (cp >= 0xD800 && cp < 0xDC00) ? cellEscapeAt(text, i + 7) : -1;
         if (low >= 0xDC00 && low < 0xE000) {
-            appendUtf8(out, 0x10000 + ((unsigned long)(cp - 0xD800) << 10) + (low - 0xDC00));
+            utf8::append(out, char32_t(0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00)));
             i += 14;
         } else {
-            appendUtf8(out, (cp >= 0xD800 && cp < 0xE000) ? 0xFFFD : (unsigned long)cp);
+            utf8::append(out, char32_t(cp)); // a lone surrogate becomes U+FFFD
             i += 7;
         }
     }
