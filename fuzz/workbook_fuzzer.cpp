@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } catch (const std::runtime_error &) {
         return 0; // refused as damaged: what such a file must get
     }
-    xlsx::Sheet &sheet = book->activeSheet();
+    xlsx::Worksheet &sheet = book->activeSheet();
     const std::vector<std::string> appended = {"张三", "13800000000", "x\ty"};
     int appendedRow = 0;
     try {
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::fprintf(stderr, "reopening: %s\n", error.what());
         fuzz::require(false, "a saved workbook opens again");
     }
-    const xlsx::Sheet &reread = again->activeSheet();
+    const xlsx::Worksheet &reread = again->activeSheet();
     for (const Edit &edit : kEdits) {
         const xlsx::CellValue value = reread.cell(edit.row, edit.column);
         fuzz::require(value.isText() && value.text == edit.text, "an edited cell reads back");
