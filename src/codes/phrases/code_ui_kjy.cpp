@@ -16,7 +16,8 @@ Init_ui_kjy::Init_ui_kjy(std::unique_ptr<QFrame> window_, std::unique_ptr<Ui_For
                          PhraseWindowServices services)
     : window(std::move(window_)), ui(std::move(ui_)), main_Window(main_Window_), ui_main(ui_main_),
       phraseFile_(path, PhraseFileCodec(services.phraseCodec)), sendMode_(setPath),
-      sender_(services.desktop, std::move(services.pause)), notice_(window.get()),
+      sender_(services.desktop, std::move(services.pause)),
+      shownContactOrigin_(std::move(services.shownContactOrigin)), notice_(window.get()),
       fileStatus_(ui->verticalLayout_2, QStringLiteral("phraseFileStatus"))
 {
     set();
@@ -152,9 +153,26 @@ void Init_ui_kjy::send_message()
     const QTableWidgetItem *cell = row < 0 ? nullptr : ui->tabw_kjy->item(row, 0);
     if (!cell)
         return; // a row added and never typed into holds no phrase
+    if (const QString why = whyNotInto(chat, cell->text()); !why.isEmpty()) {
+        notice_.remark(QStringLiteral("没有发送: %1").arg(why));
+        return;
+    }
     const QString failure = sender_.send(chat, message_formatting(cell->text()), chosenSendKey());
     if (!failure.isEmpty())
         notice_.remark(failure);
+}
+
+QString Init_ui_kjy::whyNotInto(platform::WindowHandle chat, const QString &phrase) const
+{
+    // Without a chat window the sender says so; a phrase without placeholders tells nothing
+    // about the shown contact and goes to whichever chat is in front.
+    if (chat == platform::kNoWindow || !holdsPlaceholder(phrase, *ui_main->tabw_main))
+        return {};
+    ChatSighting front = get_chat_sighting();
+    if (front.window != chat)
+        front = ChatSighting{chat}; // just come to the front: not yet read
+    const ChatSighting origin = shownContactOrigin_ ? shownContactOrigin_() : ChatSighting{};
+    return whyNotTheChatInFront(contactFit(origin, front));
 }
 
 int Init_ui_kjy::rowOfSendButton(const QObject *button) const

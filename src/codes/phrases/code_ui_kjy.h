@@ -8,6 +8,7 @@
 #include "codes/phrases/phrase_file.h"
 #include "codes/phrases/phrase_sender.h"
 #include "codes/phrases/send_mode_settings.h"
+#include "codes/watching/chat_sighting.h"
 
 #include <QObject>
 #include <QString>
@@ -29,6 +30,8 @@ struct PhraseWindowServices {
     platform::Desktop &desktop;
     Pause pause = pauseKeepingEventsFlowing;
     QTextCodec *phraseCodec = nullptr;
+    // The conversation the contact shown in the notes table was read from; none when empty.
+    std::function<ChatSighting()> shownContactOrigin;
 };
 
 class Init_ui_kjy : public QObject {
@@ -66,11 +69,15 @@ private:
     void loadSendMode();
     void addSendButton(int row);
     int rowOfSendButton(const QObject *button) const;
+    // Why `phrase` must not be sent into `chat` now (empty when it may): a phrase filled from
+    // the shown contact goes only into the conversation that contact was read from.
+    QString whyNotInto(platform::WindowHandle chat, const QString &phrase) const;
     SendKey chosenSendKey() const;
 
     PhraseFile phraseFile_;
     SendModeSettings sendMode_;
     PhraseSender sender_;
+    std::function<ChatSighting()> shownContactOrigin_;
     UserNotice notice_;
     StatusLine fileStatus_;
 };
