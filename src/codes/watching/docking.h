@@ -15,10 +15,18 @@ class QWidget;
 
 namespace docking {
 
-constexpr int kClientHeightLess = 30;  // main window client height = request height - 30
-constexpr int kPhraseOverlap = 5;      // phrase window x = main x + main width - 5
-constexpr int kPhraseFrameWidth = 20;  // phrase frame width when the system reports none
-constexpr int kPhraseFrameHeight = 38; // phrase outer height = main client height + 38
+// The sidebar's title bar: its client area is this much shorter than the chat window, so
+// its whole frame stands about as tall as the chat window it sits beside.
+constexpr int kClientHeightLess = 30;
+// The phrase window starts this far inside the sidebar's right edge, under its border,
+// so the two read as one strip with no gap between them.
+constexpr int kPhraseOverlap = 5;
+// The phrase window's left and right borders together, for its outer width while the
+// window system cannot yet report its frame.
+constexpr int kPhraseFrameWidth = 20;
+// The phrase window's title bar and borders: with them its frame is as tall as the
+// sidebar's client area plus this, so the two windows end at about the same height.
+constexpr int kPhraseFrameHeight = 38;
 
 // `pixels` at 100% display scaling, drawn at `dpi`; exact at 96.
 int scaled(int pixels, int dpi);
