@@ -141,7 +141,7 @@ TEST(UnsavedEdits, AnotherContactKeepsThemAsADraftThatComesBackMarked)
     EXPECT_TRUE(marked(f, 3));
     EXPECT_FALSE(marked(f, 1));
     // Placeholders fill in what the table shows.
-    EXPECT_EQ(fillPlaceholders(QStringLiteral("[职位]"), *f.table()), QStringLiteral("总监"));
+    EXPECT_EQ(fillPlaceholders(QStringLiteral("[职位]"), c.shownNotes()), QStringLiteral("总监"));
 
     // "保存修改" saves the shown contact; the other draft waits.
     f.ui.bt_save->click();
@@ -263,7 +263,7 @@ TEST(RecordRows, TheTableFollowsLabelsAddedWhileRunning)
     ASSERT_EQ(f.table()->rowCount(), 6);
     EXPECT_EQ(f.labels().last(), QStringLiteral("备注"));
     EXPECT_EQ(f.values().last(), QStringLiteral("老客户"));
-    EXPECT_EQ(fillPlaceholders(QStringLiteral("[备注]"), *f.table()), QStringLiteral("老客户"));
+    EXPECT_EQ(fillPlaceholders(QStringLiteral("[备注]"), c.shownNotes()), QStringLiteral("老客户"));
     c.showContact(QStringLiteral("李四"));
     EXPECT_EQ(f.labels().last(), QStringLiteral("备注"));
 }

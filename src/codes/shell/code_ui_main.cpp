@@ -27,7 +27,7 @@
 Init_window_main::Init_window_main(QMainWindow *window, Ui_MainWindow *ui, MainServices services)
     : window(window), ui(ui),
       desktop(services.desktop ? *services.desktop : platform::systemDesktop()), notice(window),
-      injectedEngine(std::move(services.engine))
+      belonging(ui->vbox_main, ui->tabw_main), injectedEngine(std::move(services.engine))
 {
     window->setAttribute(Qt::WA_DeleteOnClose);
     screen = QGuiApplication::primaryScreen();
@@ -54,11 +54,15 @@ void Init_window_main::set()
     attachRecognitionSettings(window);
 
     // The watcher emits from its own thread; the slots run on the GUI thread.
+    qRegisterMetaType<ChatSighting>();
     move_sg = std::make_unique<MySignal>();
     connect(move_sg.get(), &MySignal::move_sg, this, &Init_window_main::move_window,
             Qt::QueuedConnection);
     connect(move_sg.get(), &MySignal::name_sg, this, &Init_window_main::showNewestName,
             Qt::QueuedConnection);
+    connect(
+        move_sg.get(), &MySignal::chat_sg, this,
+        [this](const ChatSighting &chat) { belonging.chatInFront(chat); }, Qt::QueuedConnection);
 
     connect(ui->tabw_main, &QTableWidget::cellChanged, this, &Init_window_main::cellChanged);
     connect(ui->bt_save, &QPushButton::clicked, this, &Init_window_main::save);
@@ -71,7 +75,7 @@ void Init_window_main::set()
         QStringLiteral("你可以打开excel表格然后多增加几个标签,然后修改后重开软件"));
     prepareNotesTable();
     draftBar = new DraftBar(ui->centralwidget);
-    ui->vbox_main->insertWidget(1, draftBar); // right under the table
+    ui->vbox_main->insertWidget(ui->vbox_main->indexOf(ui->tabw_main) + 1, draftBar);
     connect(draftBar->saveAllButton(), &QPushButton::clicked, this,
             &Init_window_main::saveAllDrafts);
     const QString draftsNotice = drafts.load();
@@ -111,14 +115,16 @@ void Init_window_main::prepareNotesTable()
         table->setItem(i, 0, new QTableWidgetItem(labels[i]));
 }
 
-void Init_window_main::showNewestName(const QString &name)
+void Init_window_main::showNewestName(const QString &name, const ChatSighting &origin)
 {
     // A name emitted without going through newestName (a test, say) is served as it came.
-    showContact(newestName->take().value_or(name));
+    const auto [newest, from] = newestName->take().value_or(std::make_pair(name, origin));
+    showContact(newest, from);
 }
 
-void Init_window_main::showContact(const QString &name)
+void Init_window_main::showContact(const QString &name, const ChatSighting &origin)
 {
+    belonging.contactShown(name, origin);
     if (isShownContact(name)) {
         refreshShownContact();
         return;
@@ -253,6 +259,18 @@ void Init_window_main::showDraftState()
     }
     // The shown contact's own edits are marked in the table; the bar is for the others.
     draftBar->showDrafts(othersWaiting ? names : QStringList());
+}
+
+ShownNotes Init_window_main::shownNotes() const
+{
+    ShownNotes notes;
+    for (int i = 0; i < ui->tabw_main->rowCount(); ++i) {
+        const QTableWidgetItem *label = ui->tabw_main->item(i, 0);
+        const QTableWidgetItem *value = ui->tabw_main->item(i, 1);
+        notes.push_back({label ? std::optional<QString>(label->text()) : std::nullopt,
+                         value ? value->text() : QString()});
+    }
+    return notes;
 }
 
 void Init_window_main::save()
@@ -404,10 +422,11 @@ void Init_window_main::getWeChatNameNow()
     // for a while (a modal dialog, a slow disk) has no backlog of stale names to work off.
     ForegroundWatcher::Outputs outputs{
         [carrier](int x, int y, int w, int h) { emit carrier->move_sg(x, y, w, h); },
-        [carrier, names = newestName](const QString &name) {
-            if (names->put(name))
-                emit carrier->name_sg(name);
-        }};
+        [carrier, names = newestName](const QString &name, const ChatSighting &origin) {
+            if (names->put({name, origin}))
+                emit carrier->name_sg(name, origin);
+        },
+        [carrier](const ChatSighting &chat) { emit carrier->chat_sg(chat); }};
     auto pass = std::make_shared<ForegroundWatcher>(desktop, bd, windowHwind, hwnd_kjyj, imagePath,
                                                     std::move(outputs));
     // The first pass waits for the event loop, by which time the main window is shown and in
@@ -426,7 +445,8 @@ void Init_window_main::move_window(int x, int y, int w, int h)
     // The chat window the watcher has just reported.
     const platform::WindowHandle chat = get_hwnd();
     chatScreen = {desktop.windowDpi(chat), desktop.monitorWorkArea(chat)};
-    phraseSide = docking::dock(*window, desktop, hwnd_kjyj.load(), {x, y, w, h}, chatScreen);
+    const QWidget *phraseWindow = init_ui_kjyj ? init_ui_kjyj->window.get() : nullptr;
+    phraseSide = docking::dock(*window, desktop, phraseWindow, {x, y, w, h}, chatScreen);
 }
 
 void Init_window_main::open_kjyj()
@@ -440,8 +460,11 @@ void Init_window_main::open_kjyj()
     auto frame = std::make_unique<QFrame>();
     auto form = std::make_unique<Ui_Form>();
     form->setupUi(frame.get());
-    init_ui_kjyj = std::make_unique<Init_ui_kjy>(std::move(frame), std::move(form), window, ui,
-                                                 PhraseWindowServices{desktop});
+    init_ui_kjyj = std::make_unique<Init_ui_kjy>(
+        std::move(frame), std::move(form), window,
+        PhraseWindowServices{desktop, pauseKeepingEventsFlowing, nullptr,
+                             [this] { return belonging.origin(); },
+                             [this] { return shownNotes(); }});
     QFrame *phraseWindow = init_ui_kjyj->window.get();
     phraseWindow->setStyleSheet(loadStyleSheet());
     phraseWindow->show();
@@ -449,7 +472,7 @@ void Init_window_main::open_kjyj()
     // Beside a sidebar that had to move to the chat window's left, the phrase window opens on
     // the sidebar's left too, never off the screen nor over the sidebar.
     if (phraseSide == docking::Side::Left)
-        docking::placePhraseWindow(*window, desktop, hwnd_kjyj, phraseSide, chatScreen.dpi);
+        docking::placePhraseWindow(*window, desktop, *phraseWindow, phraseSide, chatScreen.dpi);
 }
 
 void Init_window_main::showAsStartedAgain()

@@ -5,9 +5,11 @@
 
 #include "codes/common/newest_value.h"
 #include "codes/common/user_notice.h"
+#include "codes/phrases/placeholders.h"
 #include "codes/records/drafts.h"
 #include "codes/records/record_saver.h"
 #include "codes/records/xlsxCaoZuo.h"
+#include "codes/shell/contact_belonging.h"
 #include "codes/watching/docking.h"
 #include "codes/watching/foreground_watcher.h"
 #include "ocr/ocr_engine.h"
@@ -22,6 +24,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class DraftBar;
@@ -38,12 +41,15 @@ struct MainServices {
     std::shared_ptr<ocr::Engine> engine;
 };
 
-// Carries the foreground watcher's requests to the GUI thread (both connections are queued).
+// Carries the foreground watcher's requests to the GUI thread (all connections are queued).
 class MySignal : public QObject {
     Q_OBJECT
 signals:
     void move_sg(int x, int y, int width, int height);
-    void name_sg(const QString &name);
+    // A name, with the conversation it was read from.
+    void name_sg(const QString &name, const ChatSighting &origin);
+    // What is known of the chat in front changed.
+    void chat_sg(const ChatSighting &chat);
 };
 
 class Init_window_main : public QObject {
@@ -60,12 +66,15 @@ public:
     // Fills the notes table with `record`; an empty record appends a row for `name` first.
     // The table's rows follow the sheet's labels.
     void loadInfo(const std::vector<xlsx::CellValue> &record, const QString &name);
+    // Every row of the notes table as it stands, an edited label included, for placeholders.
+    ShownNotes shownNotes() const;
 
 public slots:
     // Shows the contact's row, appending one for a name not in the sheet. The contact
     // already shown keeps the user's edits; the edits of a contact it replaces are kept as
     // that contact's draft and come back when it is shown again.
-    void showContact(const QString &name);
+    // `origin` is the conversation the name was read from (none: not read from a chat).
+    void showContact(const QString &name, const ChatSighting &origin = {});
     // "保存修改": writes the values the user changed in the shown row and saves the file.
     void save();
     // "保存全部草稿": as save(), and the drafts of the other contacts with it.
@@ -88,7 +97,7 @@ protected:
 private:
     void prepareNotesTable();
     // Serves name_sg with the newest name the watcher handed over.
-    void showNewestName(const QString &name);
+    void showNewestName(const QString &name, const ChatSighting &origin);
     bool isShownContact(const QString &name) const;
     // Shows the stored values that changed since the shown contact was filled in, keeping
     // the user's edits; does nothing while nothing changed.
@@ -130,6 +139,7 @@ public:
 private:
     platform::Desktop &desktop;
     UserNotice notice;
+    ContactBelonging belonging;
     ShownContact shown;
     // The shown contact's values in the workbook in memory when the table was filled; they
     // differ from shown.base after a failed save has put the edits there.
@@ -137,7 +147,8 @@ private:
     DraftStore drafts{QStringLiteral("datas/drafts.json")};
     DraftBar *draftBar = nullptr;
     // Names from the watcher: the GUI thread serves only the newest of those waiting.
-    std::shared_ptr<NewestValue<QString>> newestName = std::make_shared<NewestValue<QString>>();
+    using NamedChat = std::pair<QString, ChatSighting>;
+    std::shared_ptr<NewestValue<NamedChat>> newestName = std::make_shared<NewestValue<NamedChat>>();
     bool filling = false;      // set while the program itself fills the table
     bool sheetUnsaved = false; // the workbook in memory holds rows or values the file lacks
     std::shared_ptr<ocr::Engine> injectedEngine;
