@@ -2,7 +2,7 @@
 // holding texts (shared strings), numbers, dates and truth values, laid out as Excel writes
 // them. Usage: make_bench_workbook OUT [ROWS=100000]
 #include "xlsx/cell_ref.h"
-#include "xlsx/new_workbook.h"
+#include "xlsx/detail/new_workbook.h"
 
 #include <cstdio>
 #include <cstdlib>

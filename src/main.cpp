@@ -1,6 +1,7 @@
 #include "codes/common/console.h"
 #include "codes/shell/code_ui_main.h"
 #include "codes/shell/data_folder.h"
+#include "codes/shell/qt_translations.h"
 #include "codes/shell/single_instance.h"
 #include "codes/shell/style_sheet.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(true);
     enterDataFolder();
+    installQtChinese(app);
 
     SingleInstance instance(QDir::currentPath());
     if (!instance.claim()) {

@@ -36,6 +36,11 @@ bool readWhole(const QString &path, QByteArray *bytes, QString *why)
 
 constexpr int kMinInputWidth = 8;
 
+bool isWordCharacter(QChar c)
+{
+    return c.isLetter() || c.isDigit();
+}
+
 // Grey, dark on white, height 48, values scaled to [-1, 1], the grey in all three channels.
 onnx::Tensor networkInput(const QImage &text)
 {
@@ -125,23 +130,43 @@ PpocrEngine::~PpocrEngine() = default;
 
 QString PpocrEngine::readLine(const QImage &strip)
 {
-    const std::optional<QImage> text = cropText(strip, 2);
+    // The network reads a line best with a fifth of its height of ground above and below.
+    const std::optional<QImage> text = cropTextWithMargin(strip, 0.2);
     if (!text)
         return {};
     const onnx::Tensor result = network->run(networkInput(*text));
-    const onnx::Tensor &scores = checkedScores(result, characters.size());
-    // Greedy CTC: the best class per step, repeats merged, blanks dropped.
+    return decode(checkedScores(result, characters.size()));
+}
+
+// Greedy CTC: the best class per step, repeats merged, blanks dropped. The network seldom
+// makes the space its best class, even where a name's Latin and Chinese parts stand apart,
+// but it does give the space a clear share of the blank steps between them (a few hundredths
+// and more, against thousandths between the letters of one word): such a share puts a space
+// between two letters or digits (never beside a sign or a badge such as "②").
+QString PpocrEngine::decode(const onnx::Tensor &scores) const
+{
+    constexpr float kSpaceShare = 0.02f;
+    const int64_t classes = scores.shape[2];
+    const int space = int(classes) - 1;
     QString line;
     int previous = 0;
-    const int64_t classes = scores.shape[2];
+    float spaceShare = 0;
     for (int64_t step = 0; step < scores.shape[1]; ++step) {
         const float *p = scores.data.data() + step * classes;
-        const int best = int(std::max_element(p, p + classes) - p);
-        if (best != 0 && best != previous)
+        int best = int(std::max_element(p, p + classes) - p);
+        spaceShare = std::max(spaceShare, p[space]);
+        if (best == space)
+            best = 0;
+        if (best != 0 && best != previous) {
+            if (spaceShare >= kSpaceShare && !line.isEmpty() && isWordCharacter(line.back()) &&
+                isWordCharacter(characters[best].front()))
+                line += ' ';
             line += characters[best];
+            spaceShare = 0;
+        }
         previous = best;
     }
-    return line.trimmed();
+    return line;
 }
 
 } // namespace ocr

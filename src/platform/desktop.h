@@ -30,6 +30,8 @@ struct Rect {
     bool operator!=(const Rect &o) const { return !(*this == o); }
 };
 
+constexpr int kDefaultDpi = 96;
+
 struct Point {
     int x = 0;
     int y = 0;
@@ -101,6 +103,12 @@ public:
     virtual std::vector<std::string> windowClassNames(WindowHandle window) = 0;
     // The outer rectangle, frame included (GetWindowRect); nullopt when the window is gone.
     virtual std::optional<Rect> windowRect(WindowHandle window) = 0;
+    // The dots per inch the window is drawn at: 96 at 100% display scaling, 120 at 125%,
+    // 144 at 150%, 192 at 200%. Pixel sizes the program knows at 100% scale by dpi / 96.
+    virtual int windowDpi(WindowHandle window) = 0;
+    // The work area (the monitor less task bars and docks) of the monitor that holds most
+    // of the window, or the nearest one; nullopt when the window is gone.
+    virtual std::optional<Rect> monitorWorkArea(WindowHandle window) = 0;
     // True for a window this very process opened (any of its dialogs and message boxes too).
     // Never waits on the window's thread, so it is safe against the program's own windows.
     virtual bool isOwnProcessWindow(WindowHandle window) = 0;
@@ -123,6 +131,10 @@ public:
     // The keyboard, mouse and clipboard of this desktop; lives as long as the desktop.
     virtual InputExecutor &input() = 0;
 };
+
+// Of `monitors`, the index of the one that holds most of `window`, or, when none overlaps
+// it, the one nearest to it; -1 when there are none.
+int monitorHolding(const Rect &window, const std::vector<Rect> &monitors);
 
 // The build's real back end (win32 on Windows, x11 elsewhere); created on first use.
 Desktop &systemDesktop();

@@ -1,4 +1,4 @@
-#include "xlsx/number_format.h"
+#include "xlsx/detail/number_format.h"
 #include "xlsx/worksheet.h"
 
 namespace xlsx {

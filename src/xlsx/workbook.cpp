@@ -1,10 +1,12 @@
 #include "xlsx/workbook.h"
 
-#include "xlsx/new_workbook.h"
-#include "xlsx/number_format.h"
-#include "xlsx/string_item.h"
-#include "xlsx/xml_parts.h"
-#include "xlsx/xml_scanner.h"
+#include "xlsx/detail/new_workbook.h"
+#include "xlsx/detail/number_format.h"
+#include "xlsx/detail/sheet.h"
+#include "xlsx/detail/string_item.h"
+#include "xlsx/detail/xml_parts.h"
+#include "xlsx/detail/xml_scanner.h"
+#include "xlsx/detail/zip_package.h"
 
 #include <map>
 #include <set>
@@ -123,6 +125,12 @@ std::string_view ownedText(std::deque<std::string> &storage, std::string text)
 
 } // namespace
 
+Workbook::Workbook() : sheet_(std::make_unique<Sheet>()), view_(*sheet_) {}
+
+Workbook::~Workbook() = default;
+
+Workbook &Workbook::operator=(Workbook &&other) noexcept = default;
+
 std::unique_ptr<Workbook> Workbook::open(std::string bytes, const ReadLimits &limits)
 {
     std::unique_ptr<Workbook> wb(new Workbook);
@@ -187,7 +195,7 @@ void Workbook::load(std::size_t maxItems)
         chain && package.has(chain->target))
         calcChainPart_ = chain->target;
     try {
-        sheet_ = Sheet(package.read(sheetPart_), std::move(context));
+        *sheet_ = Sheet(package.read(sheetPart_), std::move(context));
     } catch (const XmlError &e) {
         throw XmlError(sheetPart_ + ": " + e.what());
     }
@@ -201,10 +209,10 @@ std::unique_ptr<Workbook> Workbook::create()
 void Workbook::dropCalculationEntries(PackageChanges &changes,
                                       std::deque<std::string> &storage) const
 {
-    if (calcChainPart_.empty() || sheet_.replacedFormulas().empty())
+    if (calcChainPart_.empty() || sheet_->replacedFormulas().empty())
         return;
-    const std::set<std::string> replaced(sheet_.replacedFormulas().begin(),
-                                         sheet_.replacedFormulas().end());
+    const std::set<std::string> replaced(sheet_->replacedFormulas().begin(),
+                                         sheet_->replacedFormulas().end());
     // Reading is cheap enough on a save that changes formulas; the chain is small.
     ZipReader &package = *package_;
     auto doc = parseXmlPart(package.readTreePart(calcChainPart_), calcChainPart_);
@@ -255,12 +263,12 @@ void Workbook::dropCalculationEntries(PackageChanges &changes,
 
 std::string Workbook::save() const
 {
-    if (!sheet_.changed())
+    if (!sheet_->changed())
         return package_->bytes();
     package_->resetInflateBudget();
     PackageChanges changes;
     std::deque<std::string> storage;
-    changes.put[sheetPart_] = sheet_.render(storage);
+    changes.put[sheetPart_] = sheet_->render(storage);
     dropCalculationEntries(changes, storage);
     return rewritePackage(package_->bytes(), changes);
 }

@@ -24,29 +24,35 @@ struct CellValue {
     std::string displayText() const;
 };
 
+class Sheet; // the sheet part as read and edited (xlsx/detail/sheet.h)
+
+// A view of one sheet; it stays valid as long as the sheet (its workbook) does.
 class Worksheet {
 public:
-    virtual ~Worksheet() = default;
+    explicit Worksheet(Sheet &sheet) : sheet_(&sheet) {}
 
     // Highest row / column holding a cell; both 1 for an empty sheet.
-    virtual int maxRow() const = 0;
-    virtual int maxColumn() const = 0;
+    int maxRow() const;
+    int maxColumn() const;
     // False when no cell exists at all (an empty sheet has no rows).
-    virtual bool hasCells() const = 0;
+    bool hasCells() const;
 
     // The value of one cell (Empty when absent). Rows and columns from 1.
-    virtual CellValue cell(int row, int column) const = 0;
+    CellValue cell(int row, int column) const;
     // The cells of one row, columns 1..maxColumn().
-    virtual std::vector<CellValue> row(int row) const = 0;
+    std::vector<CellValue> row(int row) const;
 
     // Appends a row of texts after the last row that holds a cell (row 1 on an empty sheet);
     // returns its row number.
-    virtual int appendRow(const std::vector<std::string> &texts) = 0;
+    int appendRow(const std::vector<std::string> &texts);
     // Sets a cell, addressed in A1 notation, to a text; the cell stays text. Throws
     // std::invalid_argument for a reference that is not valid.
-    virtual void setCell(const std::string &a1, const std::string &text) = 0;
+    void setCell(const std::string &a1, const std::string &text);
     // Freezes the panes above and left of the cell ("B2"), as Excel writes it.
-    virtual void freezePanes(const std::string &topLeftCell) = 0;
+    void freezePanes(const std::string &topLeftCell);
+
+private:
+    Sheet *sheet_;
 };
 
 } // namespace xlsx

@@ -36,9 +36,9 @@ protected:
         auto frame = std::make_unique<QFrame>();
         auto form = std::make_unique<Ui_Form>();
         form->setupUi(frame.get());
-        auto controller =
-            std::make_unique<Init_ui_kjy>(std::move(frame), std::move(form), &mainWindow, &ui_main,
-                                          PhraseWindowServices{desktop, std::move(pause), codec});
+        auto controller = std::make_unique<Init_ui_kjy>(
+            std::move(frame), std::move(form), &mainWindow, &ui_main,
+            PhraseWindowServices{desktop, std::move(pause), codec, [this] { return shownOrigin; }});
         controller->window->show();
         return controller;
     }
@@ -65,10 +65,18 @@ protected:
         const auto *label = kjy.window->findChild<QLabel *>(QStringLiteral("noteOverlay"));
         return label && label->isVisible() ? label->text() : QString();
     }
+    // The line that stays at the top of the window, empty when none is shown.
+    static QString statusLine(const Init_ui_kjy &kjy)
+    {
+        const auto *label = kjy.window->findChild<QLabel *>(QStringLiteral("phraseFileStatus"));
+        return label && label->isVisible() ? label->text() : QString();
+    }
 
     QTemporaryDir dir;
     QString original;
     QMainWindow mainWindow;
     Ui_MainWindow ui_main;
     platform::FakeDesktop desktop;
+    // The conversation the notes table's contact was read from.
+    ChatSighting shownOrigin;
 };

@@ -99,20 +99,25 @@ TEST_F(PhraseWindowTest, AnAddedRowContributesNothingUntilTypedInto)
     EXPECT_EQ(fileBytes(phrasePath), "A\r\nbb\r\nc\r\n\r\nx");
 }
 
-TEST_F(PhraseWindowTest, ARemovedRowStaysInTheFileUntilTheNextEdit)
+TEST_F(PhraseWindowTest, RemovingARowWritesTheFileSoThePhraseStaysGone)
 {
     putFile(phrasePath, "a\r\nb\r\nc");
-    auto kjy = open();
-    kjy->ui->bt_subLine->click();
-    EXPECT_EQ(rows(*kjy), (QStringList{"a", "b"}));
-    EXPECT_EQ(fileBytes(phrasePath), "a\r\nb\r\nc");
-    type(*kjy, 0, "a2");
-    EXPECT_EQ(fileBytes(phrasePath), "a2\r\nb");
+    {
+        auto kjy = open();
+        kjy->ui->bt_subLine->click();
+        EXPECT_EQ(rows(*kjy), (QStringList{"a", "b"}));
+        EXPECT_EQ(fileBytes(phrasePath), "a\r\nb");
+        kjy->ui->bt_addLine->click(); // never typed into: contributes nothing
+        kjy->ui->bt_subLine->click();
+        EXPECT_EQ(fileBytes(phrasePath), "a\r\nb");
+    }
+    EXPECT_EQ(rows(*open()), (QStringList{"a", "b"})) << "as after a restart";
 
-    kjy->ui->bt_subLine->click();
-    kjy->ui->bt_subLine->click();
-    kjy->ui->bt_subLine->click();
+    auto kjy = open();
+    for (int i = 0; i < 3; ++i)
+        kjy->ui->bt_subLine->click();
     EXPECT_EQ(kjy->ui->tabw_kjy->rowCount(), 0);
+    EXPECT_EQ(fileBytes(phrasePath), "");
 }
 
 TEST_F(PhraseWindowTest, SendModeBoxesAreExclusiveAndTheFileHoldsTheirStates)
@@ -188,10 +193,30 @@ TEST_F(PhraseWindowTest, AnUnreadablePhraseFileIsNeverOverwritten)
     putFile(phrasePath + "/keep", "x");
     auto kjy = open();
     EXPECT_EQ(rows(*kjy), QStringList{""});
-    EXPECT_TRUE(notice(*kjy).startsWith("快捷语文件无法读取")) << notice(*kjy).toStdString();
     type(*kjy, 0, "new");
+    kjy->ui->bt_addLine->click();
+    kjy->ui->bt_subLine->click();
     EXPECT_EQ(fileBytes(phrasePath + "/keep"), "x");
     EXPECT_TRUE(QFileInfo(phrasePath).isDir());
+    // Said on a line of its own for as long as the window is open, not in a passing remark.
+    EXPECT_TRUE(statusLine(*kjy).startsWith("快捷语文件无法读取"))
+        << statusLine(*kjy).toStdString();
+}
+
+TEST_F(PhraseWindowTest, APhraseFileInAnUnknownEncodingStaysUnsavedAndSaysSoWhileOpen)
+{
+    // Bytes that are not UTF-8, with UTF-8 as the code page as well.
+    const QByteArray unknown("\x81\r\n\xff\xfe\x80");
+    putFile(phrasePath, unknown);
+    auto kjy = open(QTextCodec::codecForName("UTF-8"));
+    type(*kjy, 0, "new");
+    kjy->ui->bt_subLine->click();
+    EXPECT_EQ(fileBytes(phrasePath), unknown);
+    EXPECT_EQ(statusLine(*kjy), "快捷语文件无法读取,修改不会保存: 文件的编码无法识别");
+    EXPECT_EQ(notice(*kjy), "") << "no passing remark in its place";
+
+    putFile(phrasePath, "a");
+    EXPECT_EQ(statusLine(*open()), "") << "a readable file has no such line";
 }
 
 TEST_F(PhraseWindowTest, GbkPhraseFileRoundTripsAndFallsBackToUtf8WithBom)

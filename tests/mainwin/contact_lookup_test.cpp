@@ -3,7 +3,7 @@
 
 #include "codes/records/contact_name_key.h"
 #include "codes/records/contact_sheet.h"
-#include "xlsx/sheet.h"
+#include "xlsx/detail/sheet.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -71,7 +71,8 @@ TEST_P(SpelledLookup, ExactNameFirstThenTheUpperRowOfTheSameKey)
 {
     xlsx::Sheet sheet =
         sheetOf({"Ａｍｙ 王", "Amy王", "Coco・李", "Coco•李", "ＶＩＰ－８８", "张三"});
-    const ContactSheet contacts(sheet);
+    xlsx::Worksheet view(sheet);
+    const ContactSheet contacts(view);
     EXPECT_EQ(contacts.findRow(QString::fromUtf8(GetParam().name)), GetParam().row)
         << GetParam().name;
 }
@@ -91,8 +92,9 @@ TEST(SpelledLookup, NumberInTheNameColumnNeverMatchesItsDigits)
 <sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>微信</t></is></c></row>
 <row r="2"><c r="A2"><v>12345</v></c></row></sheetData></worksheet>)",
         {});
-    EXPECT_EQ(ContactSheet(sheet).findRow(QStringLiteral("１２３４５")), 0);
-    EXPECT_EQ(ContactSheet(sheet).findRow(QStringLiteral("12345")), 0);
+    xlsx::Worksheet view(sheet);
+    EXPECT_EQ(ContactSheet(view).findRow(QStringLiteral("１２３４５")), 0);
+    EXPECT_EQ(ContactSheet(view).findRow(QStringLiteral("12345")), 0);
 }
 
 } // namespace

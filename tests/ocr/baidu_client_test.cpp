@@ -273,7 +273,8 @@ TEST_F(BaiduClientTest, AnUntrustedCertificateIsRefused)
     recognize(client, &failed);
     EXPECT_TRUE(failed);
     EXPECT_FALSE(client.hasToken());
-    EXPECT_EQ(printed.size(), 1);
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_TRUE(printed[0].contains("(TLS: ")) << "no reason given: " << printed[0].toStdString();
     EXPECT_TRUE(server.requests().empty());
 }
 

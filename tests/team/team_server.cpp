@@ -37,6 +37,11 @@ void runScript(const char *action)
 
 } // namespace
 
+QString hostPath(const QString &path)
+{
+    return qEnvironmentVariable("CN_HOST_PATH_PREFIX") + path;
+}
+
 team::TeamSettings agent(const QString &which)
 {
     team::TeamSettings s;
@@ -44,7 +49,7 @@ team::TeamSettings agent(const QString &which)
     s.host = envValue("CN_TEAM_HOST");
     s.port = envValue("CN_TEAM_PORT").toInt();
     s.database = envValue("CN_TEAM_DATABASE");
-    s.caFile = envValue("CN_TEAM_CA_FILE");
+    s.caFile = hostPath(envValue("CN_TEAM_CA_FILE"));
     s.user = "agent_" + which;
     s.password = "pw-" + which;
     return s;

@@ -9,6 +9,8 @@ namespace team_test {
 
 // Settings for agent "a", "b" or "c" of the test team, TLS verified against the test CA.
 team::TeamSettings agent(const QString &which);
+// A path of this machine as the test program opens it ("Z:" before it under Wine).
+QString hostPath(const QString &path);
 // Stops the server (data kept) and starts it again.
 void haltServer();
 void resumeServer();

@@ -3,7 +3,12 @@
 #include "codes/team/team_messages.h"
 #include "codes/team/team_schema.h"
 #include "codes/team/team_store.h"
+#include "codes/team/team_workbook.h"
+#include "xlsx/workbook.h"
+
 #include "team_server.h"
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <condition_variable>
 #include <functional>
@@ -123,14 +128,27 @@ TEST(TeamStore, TwoAgentsAppendingOneNameAtOnceGetOneContact)
     }
 }
 
+// Agents "a" and "b", each with a connection of its own, and a new contact both can see.
+struct TwoAgents {
+    std::unique_ptr<TeamStore> a, b;
+    qint64 id = 0;
+};
+
+TwoAgents twoAgentsOn(const QString &stem)
+{
+    TwoAgents agents{openAs("a"), openAs("b"), 0};
+    if (agents.a && agents.b) {
+        auto contact = agents.a->findOrAppend(uniqueName(stem));
+        EXPECT_TRUE(answered(contact));
+        agents.id = contact ? contact.value->id : 0;
+    }
+    return agents;
+}
+
 TEST(TeamStore, AgentsEditingDifferentLabelsBothKeepTheirs)
 {
-    auto a = openAs("a");
-    auto b = openAs("b");
-    ASSERT_TRUE(a && b);
-    auto contact = a->findOrAppend(uniqueName("张三"));
-    ASSERT_TRUE(answered(contact));
-    const qint64 id = contact.value->id;
+    auto [a, b, id] = twoAgentsOn("张三");
+    ASSERT_NE(id, 0);
     auto seenByB = b->contact(id); // both start from the same empty values
     ASSERT_TRUE(seenByB);
     auto savedA = a->save(id, {{"职位", "", "主任"}});
@@ -146,12 +164,8 @@ TEST(TeamStore, AgentsEditingDifferentLabelsBothKeepTheirs)
 
 TEST(TeamStore, SameLabelGivesTheSecondAConflictNamingTheFirstUntilWrittenKnowingly)
 {
-    auto a = openAs("a");
-    auto b = openAs("b");
-    ASSERT_TRUE(a && b);
-    auto li = a->findOrAppend(uniqueName("李四"));
-    ASSERT_TRUE(answered(li));
-    const qint64 id = li.value->id;
+    auto [a, b, id] = twoAgentsOn("李四");
+    ASSERT_NE(id, 0);
     ASSERT_TRUE(answered(a->save(id, {{"职位", "", "经理"}})));
     auto conflicted = b->save(id, {{"职位", "", "总监"}, {"电话", "", "110"}});
     ASSERT_TRUE(answered(conflicted));
@@ -210,7 +224,9 @@ TEST(TeamStore, RefusedConnectionsSayWhyInTheAgentsWords)
         {"missing authority file", [](team::TeamSettings &s) { s.caFile = "/nonexistent/ca.pem"; },
          "找不到用来验证团队服务器证书"},
         {"another authority",
-         [](team::TeamSettings &s) { s.caFile = "/etc/ssl/certs/ca-certificates.crt"; },
+         [](team::TeamSettings &s) {
+             s.caFile = team_test::hostPath("/etc/ssl/certs/ca-certificates.crt");
+         },
          "证书无法验证"},
         {"wrong database", [](team::TeamSettings &s) { s.database = "no_such_db"; },
          "没有这个数据库"},
@@ -227,47 +243,112 @@ TEST(TeamStore, RefusedConnectionsSayWhyInTheAgentsWords)
     }
 }
 
-TEST(TeamListener, HearsAColleaguesSaveAndTheServerGoingAndComingBack)
-{
-    auto a = openAs("a");
-    auto b = openAs("b");
-    ASSERT_TRUE(a && b);
-    auto contact = a->findOrAppend(uniqueName("陈七"));
-    ASSERT_TRUE(answered(contact));
+// Records what a listener reports, for the test thread to wait on.
+class ListenerLog {
+public:
+    TeamListener::Events events()
+    {
+        TeamListener::Events e;
+        e.changed = [this](qint64 id, const QString &who, int) {
+            std::lock_guard<std::mutex> g(lock);
+            heard.emplace_back(id, who);
+            arrived.notify_all();
+        };
+        e.reachability = [this](bool reachable, const QString &) {
+            std::lock_guard<std::mutex> g(lock);
+            states.push_back(reachable);
+            arrived.notify_all();
+        };
+        return e;
+    }
+    template <typename F> bool waitFor(F condition)
+    {
+        std::unique_lock<std::mutex> g(lock);
+        return arrived.wait_for(g, std::chrono::seconds(15), condition);
+    }
     std::mutex lock;
     std::condition_variable arrived;
     std::vector<std::pair<qint64, QString>> heard;
     std::vector<bool> states;
-    TeamListener::Events events;
-    events.changed = [&](qint64 id, const QString &who, int) {
-        std::lock_guard<std::mutex> g(lock);
-        heard.emplace_back(id, who);
-        arrived.notify_all();
-    };
-    events.reachability = [&](bool reachable, const QString &) {
-        std::lock_guard<std::mutex> g(lock);
-        states.push_back(reachable);
-        arrived.notify_all();
-    };
-    auto waitFor = [&](auto condition) {
-        std::unique_lock<std::mutex> g(lock);
-        return arrived.wait_for(g, std::chrono::seconds(15), condition);
-    };
-    TeamListener listener(agent("a").connectionParameters(), events,
-                          std::chrono::milliseconds(200));
-    ASSERT_TRUE(waitFor([&] { return !states.empty(); }));
-    EXPECT_TRUE(states[0]);
+};
+
+TEST(TeamListener, HearsAColleaguesSaveWithinASecond)
+{
+    auto [a, b, id] = twoAgentsOn("陈七");
+    ASSERT_NE(id, 0);
+    ListenerLog log;
+    TeamListener listener(agent("a").connectionParameters(), log.events());
+    ASSERT_TRUE(log.waitFor([&] { return !log.states.empty(); }));
+    EXPECT_TRUE(log.states[0]);
 
     const auto saved = std::chrono::steady_clock::now();
-    ASSERT_TRUE(answered(b->save(contact.value->id, {{"职位", "", "主任"}})));
-    ASSERT_TRUE(waitFor([&] { return !heard.empty(); }));
+    ASSERT_TRUE(answered(b->save(id, {{"职位", "", "主任"}})));
+    ASSERT_TRUE(log.waitFor([&] { return !log.heard.empty(); }));
     EXPECT_LT(std::chrono::steady_clock::now() - saved, std::chrono::seconds(1));
-    EXPECT_EQ(heard[0].first, contact.value->id);
-    EXPECT_EQ(heard[0].second, "agent_b");
+    EXPECT_EQ(log.heard[0].first, id);
+    EXPECT_EQ(log.heard[0].second, "agent_b");
+}
 
+TEST(TeamServerGone, TheListenerSaysOnceWhenTheServerGoesAndComesBack)
+{
+    ListenerLog log;
+    TeamListener listener(agent("a").connectionParameters(), log.events(),
+                          std::chrono::milliseconds(200));
+    ASSERT_TRUE(log.waitFor([&] { return !log.states.empty(); }));
     team_test::haltServer();
-    EXPECT_TRUE(waitFor([&] { return states.size() >= 2; }));
+    EXPECT_TRUE(log.waitFor([&] { return log.states.size() >= 2; }));
     team_test::resumeServer();
-    EXPECT_TRUE(waitFor([&] { return states.size() >= 3; }));
-    EXPECT_EQ(states, (std::vector<bool>{true, false, true}));
+    EXPECT_TRUE(log.waitFor([&] { return log.states.size() >= 3; }));
+    EXPECT_EQ(log.states, (std::vector<bool>{true, false, true}));
+}
+
+TEST(TeamWorkbook, ImportMergesByNameAndNeverOverwritesAStoredValueUnseen)
+{
+    auto a = openAs("a");
+    auto b = openAs("b");
+    ASSERT_TRUE(a && b);
+    const QString zhang = uniqueName("张三");
+    const QString li = uniqueName("李四");
+    auto known = b->findOrAppend(zhang);
+    ASSERT_TRUE(answered(known));
+    ASSERT_TRUE(answered(b->save(known.value->id, {{"职位", "", "经理"}})));
+
+    auto book = xlsx::Workbook::create();
+    xlsx::Worksheet &sheet = book->activeSheet();
+    sheet.appendRow({"微信", "职位", "电话", "生日"});
+    sheet.appendRow({QString(zhang).insert(1, ' ').toStdString(), "主任", "110", ""});
+    sheet.appendRow({li.toStdString(), "经理", "", "1990-05-06"});
+    sheet.appendRow({"", "无名", "", ""});
+    const ImportReport report = importSheet(*a, sheet);
+    EXPECT_TRUE(report.failure.isEmpty()) << report.failure.toStdString();
+    EXPECT_EQ(report.contactsAdded, 1);
+    EXPECT_EQ(report.valuesWritten, 3); // 张三's 电话, 李四's 职位 and 生日
+    ASSERT_EQ(report.differing.size(), 1u);
+    EXPECT_EQ(report.differing[0].contact, zhang); // as the store spells it
+    EXPECT_EQ(report.differing[0].stored, "经理");
+    EXPECT_EQ(report.differing[0].inWorkbook, "主任");
+
+    auto labels = a->labels();
+    ASSERT_TRUE(answered(labels));
+    const int birthday = labels.value->indexOf("生日");
+    ASSERT_GT(birthday, 0);
+    auto zhangNow = a->find(zhang);
+    EXPECT_EQ(zhangNow.value->value().values[column("职位")], "经理");
+    EXPECT_EQ(zhangNow.value->value().values[column("电话")], "110");
+    EXPECT_EQ(a->find(li).value->value().values[birthday], "1990-05-06");
+
+    // The snapshot holds every contact under the store's labels, and reads back.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("datas/团队快照.xlsx");
+    EXPECT_TRUE(writeSnapshot(*a, path).isEmpty());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    auto read = xlsx::Workbook::open(file.readAll().toStdString());
+    const xlsx::Worksheet &snapshot = read->activeSheet();
+    EXPECT_EQ(snapshot.cell(1, 1).text, "微信");
+    bool foundLi = false;
+    for (int row = 2; row <= snapshot.maxRow(); ++row)
+        if (snapshot.cell(row, 1).text == li.toStdString())
+            foundLi = snapshot.cell(row, birthday + 1).text == "1990-05-06";
+    EXPECT_TRUE(foundLi);
 }

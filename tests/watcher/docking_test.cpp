@@ -119,4 +119,162 @@ TEST_F(DockingTest, FailedPlacementIsPrintedAndTheMainWindowStaysDocked)
     EXPECT_GT(printed[0].size(), QStringLiteral(" move_winidow").size()); // with the reason
 }
 
+// At 125%, 150% and 200% the chat window's frame and title bar are that much larger: the
+// height taken off the request, the overlap and the phrase window's frame allowances grow.
+TEST_F(DockingTest, ConstantsGrowWithTheChatWindowsScale)
+{
+    struct Case {
+        int dpi;
+        int clientHeight;
+        const char *phrasePlace; // x,y WxH
+    } const cases[] = {
+        {96, 570, "1123,50 317x608"},
+        {120, 562, "1122,50 322x610"},
+        {144, 555, "1120,50 327x612"},
+        {192, 540, "1118,50 337x616"},
+    };
+    const auto handle = openPhraseWindow();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.dpi);
+        main.move(0, 0);
+        desktop.setRect(handle, {}); // the first placement gives the fake window a frame
+        desktop.clearEvents();
+        docking::dock(main, desktop, handle, {100, 50, 800, 600}, {c.dpi, std::nullopt});
+        EXPECT_EQ(main.pos(), QPoint(900, 50));
+        EXPECT_EQ(main.height(), c.clientHeight);
+        EXPECT_EQ(placements(), std::vector<std::string>{"place " + std::to_string(handle) + ' ' +
+                                                         c.phrasePlace});
+    }
+}
+
+// The sidebar stays on the chat window's monitor: against the chat window's right edge where
+// it fits, else against its left edge, else inside the monitor's right edge; and never above
+// or below the work area.
+TEST_F(DockingTest, SidebarStaysOnTheChatWindowsMonitor)
+{
+    using Monitors = std::vector<platform::FakeMonitor>;
+    const Monitors single{{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}}};
+    const Monitors rightOfPrimary{{{0, 0, 1920, 1080}, {}}, {{1920, 0, 1920, 1080}, {}}};
+    const Monitors leftOfPrimary{{{-1920, 0, 1920, 1080}, {}}, {{0, 0, 1920, 1080}, {}}};
+    const Monitors taskbarOnTheRight{{{0, 0, 1920, 1080}, {0, 0, 1860, 1080}}};
+    // The sidebar's frame starts at `x` (right of the chat window) or ends there (left of it,
+    // or against the monitor's right edge).
+    enum Edge { StartsAt, EndsAt };
+    using docking::Side;
+    struct Case {
+        const char *what;
+        Monitors monitors;
+        Rect chat;
+        Edge edge;
+        int x, y, clientHeight;
+        Side side;
+    } const cases[] = {
+        {"fits", single, {100, 50, 800, 600}, StartsAt, 900, 50, 570, Side::Right},
+        {"near the right edge", single, {1300, 50, 500, 600}, EndsAt, 1300, 50, 570, Side::Left},
+        {"maximized (frame beyond the work area)",
+         single,
+         {-8, -8, 1936, 1056},
+         EndsAt,
+         1920,
+         0,
+         1026,
+         Side::Left},
+        {"maximized over the work area",
+         single,
+         {0, 0, 1920, 1040},
+         EndsAt,
+         1920,
+         0,
+         1010,
+         Side::Left},
+        {"would reach onto the monitor to the right",
+         rightOfPrimary,
+         {1000, 50, 800, 600},
+         EndsAt,
+         1000,
+         50,
+         570,
+         Side::Left},
+        {"right monitor, room to the right",
+         rightOfPrimary,
+         {2000, 50, 800, 600},
+         StartsAt,
+         2800,
+         50,
+         570,
+         Side::Right},
+        {"right monitor, maximized",
+         rightOfPrimary,
+         {1912, -8, 1936, 1096},
+         EndsAt,
+         3840,
+         0,
+         1066,
+         Side::Left},
+        {"left monitor, near its right edge",
+         leftOfPrimary,
+         {-1000, 50, 800, 600},
+         EndsAt,
+         -1000,
+         50,
+         570,
+         Side::Left},
+        {"left monitor, maximized",
+         leftOfPrimary,
+         {-1928, -8, 1936, 1096},
+         EndsAt,
+         0,
+         0,
+         1066,
+         Side::Left},
+        {"taskbar on the right, room",
+         taskbarOnTheRight,
+         {800, 50, 800, 600},
+         StartsAt,
+         1600,
+         50,
+         570,
+         Side::Right},
+        {"taskbar on the right, no room",
+         taskbarOnTheRight,
+         {900, 50, 800, 600},
+         EndsAt,
+         900,
+         50,
+         570,
+         Side::Left},
+    };
+    const int frameWidth = main.frameGeometry().width();
+    const int frameExtra = main.frameGeometry().height() - main.height();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        desktop.setMonitors(c.monitors);
+        const auto chat = desktop.addWindow("微信", "WeChatMainWndForPC", c.chat);
+        main.move(0, 0);
+        const Side side = docking::dock(main, desktop, platform::kNoWindow, c.chat,
+                                        {96, desktop.monitorWorkArea(chat)});
+        EXPECT_EQ(main.pos(), QPoint(c.edge == StartsAt ? c.x : c.x - frameWidth, c.y));
+        // Cut short only where the frame would reach below the work area.
+        const int workBottom = c.monitors[0].workArea.height ? c.monitors[0].workArea.height : 1080;
+        EXPECT_EQ(main.height(), std::min(c.clientHeight, workBottom - c.y - frameExtra));
+        EXPECT_EQ(side, c.side);
+        const auto work = *desktop.monitorWorkArea(chat);
+        EXPECT_GE(main.x(), work.x);
+        EXPECT_LE(main.x() + frameWidth, work.x + work.width);
+        EXPECT_LE(main.y() + main.height() + frameExtra, work.y + work.height);
+    }
+}
+
+TEST_F(DockingTest, PhraseWindowFollowsTheSidebarToTheLeft)
+{
+    desktop.setMonitors({{{0, 0, 1920, 1080}, {}}});
+    const auto handle = openPhraseWindow(2);
+    const auto chat = desktop.addWindow("微信", "WeChatMainWndForPC", {1300, 50, 500, 600});
+    docking::dock(main, desktop, handle, {1300, 50, 500, 600}, {96, desktop.monitorWorkArea(chat)});
+    // The sidebar ends at 1300; the phrase window (299 wide) overlaps it by 5 on its left.
+    const int x = 1300 - main.frameGeometry().width() + 5 - 299;
+    EXPECT_EQ(placements(), std::vector<std::string>{"place " + std::to_string(handle) + ' ' +
+                                                     std::to_string(x) + ",50 299x608"});
+}
+
 } // namespace

@@ -86,6 +86,14 @@ FakeChatProcess::Options chatWindow(const QString &title, const QString &wmClass
     return {title, wmClass, rect, {}, {}, {}};
 }
 
+// A WeChat window whose name strip shows `contact`.
+FakeChatProcess::Options weChatShowing(const QString &contact)
+{
+    return {QStringLiteral("微信"),   QStringLiteral("WeChat,WeChatMainWndForPC"),
+            QRect(100, 50, 700, 600), contact,
+            QRect(329, 23, 350, 30),  {}};
+}
+
 class ProgramE2E : public testing::Test {
 protected:
     void SetUp() override
@@ -188,12 +196,7 @@ protected:
 TEST_F(ProgramE2E, DocksBesideWeChatFollowsItAndShowsTheRecognizedContact)
 {
     FakeChatProcess wechat;
-    ASSERT_TRUE(wechat.start({QStringLiteral("微信"),
-                              QStringLiteral("WeChat,WeChatMainWndForPC"),
-                              QRect(100, 50, 700, 600),
-                              QStringLiteral("王五"),
-                              QRect(329, 23, 350, 30),
-                              {}}))
+    ASSERT_TRUE(wechat.start(weChatShowing(QStringLiteral("王五"))))
         << wechat.error().toStdString();
     startProgram();
     ASSERT_TRUE(wechat.command(QStringLiteral("activate")));
@@ -217,6 +220,30 @@ TEST_F(ProgramE2E, DocksBesideWeChatFollowsItAndShowsTheRecognizedContact)
     ASSERT_TRUE(program.waitForFinished(10000)) << "still running after the close";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
+}
+
+TEST_F(ProgramE2E, BesideAMaximizedChatWindowTheSidebarStaysOnScreen)
+{
+    FakeChatProcess wechat;
+    ASSERT_TRUE(wechat.start(weChatShowing(QStringLiteral("王五"))))
+        << wechat.error().toStdString();
+    ASSERT_TRUE(wechat.command(QStringLiteral("maximize")));
+    ASSERT_TRUE(eventually([&] { return rect(wechat.window()).width >= 1600; }));
+    startProgram();
+    ASSERT_TRUE(wechat.command(QStringLiteral("activate")));
+    // No room on either side: inside the screen's right edge (1600 x 1000), over the chat.
+    const auto onScreen = [&] {
+        const Rect ours = rect(sidebar);
+        return windowViewable(sidebar) && ours.width > 0 && ours.x >= 0 && ours.y >= 0 &&
+               ours.x + ours.width <= 1600 && ours.y + ours.height <= 1000 &&
+               ours.x + ours.width >= 1590;
+    };
+    EXPECT_TRUE(eventually(onScreen)) << "sidebar at " << rect(sidebar).x << "," << rect(sidebar).y
+                                      << " " << rect(sidebar).width << "x" << rect(sidebar).height;
+    EXPECT_TRUE(eventually([&] {
+        return printedLine([](const QString &l) { return l.contains(QStringLiteral("王五")); });
+    })) << printed().join('\n').toStdString();
+    expectSavedAsWritten();
 }
 
 TEST_F(ProgramE2E, PhraseWindowStandsBesideTheSidebarWhenTheChatWindowMoves)

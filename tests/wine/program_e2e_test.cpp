@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -179,6 +180,30 @@ std::string typeText(const std::u32string &text)
     return {};
 }
 
+// Types `text` into the value of the notes table's row `row` as a user does, and gives the
+// centre of "保存修改". While QQ was in front every pass refilled the table; a pass that still
+// saw it there would wipe what is typed, so it types once the sidebar is in front and the
+// passes that print the contact have stopped.
+void typeIntoRow(const ProgramRun &run, int row, const std::u32string &text, POINT *save)
+{
+    std::vector<int> rows;
+    ASSERT_TRUE(waitUntil([&] {
+        return (rows = tableRowMiddles(run.mainWindow())).size() >= std::size_t(row) + 2;
+    })) << rows.size()
+        << " rows";
+    const RECT client = clientOnScreen(run.mainWindow());
+    const POINT value{client.right - 40, client.top + rows[std::size_t(row)]};
+    click(value);
+    ASSERT_TRUE(waitUntil([&] { return GetForegroundWindow() == hwnd(run.mainWindow()); }));
+    ASSERT_TRUE(run.waitForQuiet(700ms)) << run.printed();
+    click(value);
+    ASSERT_EQ(typeText(text), "");
+    std::optional<POINT> button;
+    ASSERT_TRUE(
+        waitUntil([&] { return (button = saveButtonCentre(run.mainWindow())).has_value(); }));
+    *save = *button;
+}
+
 std::string cellText(const std::wstring &workbook, int row, int column)
 {
     const auto book = xlsx::Workbook::open(winetest::readFile(workbook));
@@ -237,23 +262,10 @@ TEST(ProgramUnderWine, DocksBesideQqShowsTheContactAndHidesBesideAnotherWindow)
     ASSERT_TRUE(run.waitForPrinted("张三\n")) << run.printed();
 
     // A new 职位 typed into the notes table and "保存修改" reach the workbook file.
-    std::vector<int> rows;
-    ASSERT_TRUE(waitUntil([&] { return (rows = tableRowMiddles(run.mainWindow())).size() >= 5; }))
-        << rows.size() << " rows";
-    const RECT client = clientOnScreen(run.mainWindow());
-    const POINT positionValue{client.right - 40, client.top + rows[3]}; // 职位's value
-    click(positionValue);
-    // While QQ was in front every pass refilled the table; a pass that still saw it there
-    // would wipe what is typed now. Type once the sidebar is in front and the passes that
-    // print 张三 have stopped.
-    ASSERT_TRUE(waitUntil([&] { return GetForegroundWindow() == hwnd(run.mainWindow()); }));
-    ASSERT_TRUE(run.waitForQuiet(700ms)) << run.printed();
-    click(positionValue);
-    ASSERT_EQ(typeText(U"总监"), "");
-    std::optional<POINT> save;
-    ASSERT_TRUE(waitUntil([&] { return (save = saveButtonCentre(run.mainWindow())).has_value(); }));
+    POINT save{};
+    ASSERT_NO_FATAL_FAILURE(typeIntoRow(run, 3, U"总监", &save)); // 职位's value
     const std::string before = winetest::readFile(run.workbookPath());
-    click(*save);
+    click(save);
     ASSERT_TRUE(waitUntil([&] { return winetest::readFile(run.workbookPath()) != before; }))
         << run.printed();
     EXPECT_EQ(cellText(run.workbookPath(), 2, 1), "张三");
@@ -304,6 +316,90 @@ TEST(ProgramUnderWine, BesideTheOcrChatsTheLocalEngineReadsTheNameStrip)
         ASSERT_GE(png.size(), 24u);
         EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
         EXPECT_EQ(png.substr(16, 8), bigEndian32(c.stripWidth) + bigEndian32(c.stripHeight));
+    }
+}
+
+namespace {
+
+// The display's scale for programs started from now on (Wine reads it as each one starts);
+// back to 100% when this goes.
+class DisplayScale {
+public:
+    explicit DisplayScale(DWORD dpi) { set(dpi); }
+    ~DisplayScale() { set(96); }
+    DisplayScale(const DisplayScale &) = delete;
+    DisplayScale &operator=(const DisplayScale &) = delete;
+
+private:
+    static void set(DWORD dpi)
+    {
+        RegSetKeyValueW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"LogPixels", REG_DWORD, &dpi,
+                        sizeof(dpi));
+    }
+};
+
+int scaledBy(int pixels, int dpi)
+{
+    return int(std::lround(double(pixels) * dpi / 96));
+}
+
+} // namespace
+
+// Run in a Wine prefix of its own (it changes the display's scale). At 125%, 150% and 200%
+// the chat programs lay their name strips out that much larger: the program reads each OCR
+// profile's name there and docks with the scaled constants.
+TEST(ProgramAtDisplayScale, ReadsEveryOcrProfilesNameAndDocksAtTheScaledPlace)
+{
+    struct Profile {
+        const char *profile;
+        const char *name;
+        int stripWidth, stripHeight;
+    } const profiles[] = {
+        {"wechat", "王五", 350, 30},
+        {"aliwangwang", "李四", 360, 45},
+        {"dingtalk", "张三", 272, 25},
+    };
+    for (const int dpi : {96, 120, 144, 192}) {
+        SCOPED_TRACE("dpi " + std::to_string(dpi));
+        const DisplayScale scale{DWORD(dpi)};
+        // As wide as a chat window holding the name region at this scale; the session's
+        // screen (2400 x 1400) leaves room for the sidebar on its right.
+        const int width = scaledBy(700, dpi);
+        const std::string at = "50,50," + std::to_string(width) + ",600";
+        std::vector<std::unique_ptr<FakeChat>> chats;
+        for (const Profile &p : profiles) {
+            chats.push_back(std::make_unique<FakeChat>(
+                p.profile,
+                std::vector<std::string>{"--name", p.name, "--at", at, "--scaled", "yes"}));
+            ASSERT_TRUE(chats.back()->waitForRecord("dpi " + std::to_string(dpi)))
+                << chats.back()->recordText();
+        }
+        ProgramRun run;
+        ASSERT_NE(run.mainWindow(), 0u) << run.printed();
+        for (std::size_t i = 0; i < chats.size(); ++i) {
+            const Profile &p = profiles[i];
+            SCOPED_TRACE(p.profile);
+            ASSERT_TRUE(desktop().bringToFront(chats[i]->window()));
+            ASSERT_TRUE(run.waitForPrinted(std::string("\"words\":\"") + p.name + "\"}", 60s))
+                << run.printed();
+            // The frame at the chat window's right edge, its client area the scaled 30 less
+            // tall than the chat window.
+            EXPECT_TRUE(waitUntil([&] {
+                RECT client{};
+                GetClientRect(hwnd(run.mainWindow()), &client);
+                return outerRect(run.mainWindow()).left == 50 + width &&
+                       outerRect(run.mainWindow()).top == 50 &&
+                       client.bottom == 600 - scaledBy(30, dpi);
+            })) << "frame at "
+                << outerRect(run.mainWindow()).left << "," << outerRect(run.mainWindow()).top;
+            // The capture file holds a PNG of the scaled name region.
+            const std::string size = bigEndian32(scaledBy(p.stripWidth, dpi)) +
+                                     bigEndian32(scaledBy(p.stripHeight, dpi));
+            EXPECT_TRUE(waitUntil([&] {
+                const std::string png = winetest::readFile(run.captureFilePath());
+                return png.size() >= 24 && png.substr(16, 8) == size;
+            })) << run.printed();
+        }
     }
 }
 
@@ -426,19 +522,9 @@ TEST(ProgramUnderWine, SaveOnAFullDiskKeepsTheWorkbookSaysSoAndWorksOnceThereIsR
     const std::string original = winetest::readFile(run.workbookPath());
     ASSERT_FALSE(original.empty());
 
-    std::vector<int> rows;
-    ASSERT_TRUE(waitUntil([&] { return (rows = tableRowMiddles(run.mainWindow())).size() >= 4; }))
-        << rows.size() << " rows";
-    const RECT client = clientOnScreen(run.mainWindow());
-    const POINT positionValue{client.right - 40, client.top + rows[2]}; // 职位's value
-    click(positionValue);
-    ASSERT_TRUE(waitUntil([&] { return GetForegroundWindow() == hwnd(run.mainWindow()); }));
-    ASSERT_TRUE(run.waitForQuiet(700ms)) << run.printed();
-    click(positionValue);
-    ASSERT_EQ(typeText(U"总监"), "");
-    std::optional<POINT> save;
-    ASSERT_TRUE(waitUntil([&] { return (save = saveButtonCentre(run.mainWindow())).has_value(); }));
-    click(*save);
+    POINT save{};
+    ASSERT_NO_FATAL_FAILURE(typeIntoRow(run, 2, U"总监", &save)); // 职位's value
+    click(save);
 
     ASSERT_TRUE(run.waitForPrinted("磁盘已满")) << run.printed();
     platform::WindowHandle failed = 0;
@@ -451,7 +537,7 @@ TEST(ProgramUnderWine, SaveOnAFullDiskKeepsTheWorkbookSaysSoAndWorksOnceThereIsR
     ASSERT_TRUE(DeleteFileW(widen(volumes.substr(drive, 2) + "\\filler").c_str()));
     PostMessageW(hwnd(failed), WM_CLOSE, 0, 0);
     ASSERT_TRUE(waitUntil([&] { return run.topLevelWindow("保存失败") == 0; }));
-    click(*save);
+    click(save);
     ASSERT_TRUE(waitUntil([&] { return winetest::readFile(run.workbookPath()) != original; }))
         << run.printed();
     EXPECT_EQ(cellText(run.workbookPath(), 2, 1), "张三");

@@ -1,8 +1,8 @@
 // Damaged and hostile workbooks: each is refused with a message that says what is wrong, and
 // none crashes, hangs or inflates without bound.
 #include "package_builder.h"
+#include "xlsx/detail/zip_package.h"
 #include "xlsx/workbook.h"
-#include "xlsx/zip_package.h"
 
 #include <fstream>
 #include <gtest/gtest.h>

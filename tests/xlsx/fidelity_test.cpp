@@ -1,7 +1,7 @@
 // Round trips of workbooks that openpyxl and LibreOffice made: the values read, and after an
 // edit and a save, every untouched part byte for byte, and the real producers reading it back.
 #include "codes/records/xlsxCaoZuo.h"
-#include "xlsx/zip_package.h"
+#include "xlsx/detail/zip_package.h"
 
 #include <QDir>
 #include <QFile>

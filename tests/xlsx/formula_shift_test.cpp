@@ -1,4 +1,4 @@
-#include "xlsx/formula_shift.h"
+#include "xlsx/detail/formula_shift.h"
 
 #include <gtest/gtest.h>
 

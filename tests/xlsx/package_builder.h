@@ -1,7 +1,7 @@
 #pragma once
 // Small workbooks written from XML text, for tests that need a particular sheet.
 
-#include "xlsx/zip_package.h"
+#include "xlsx/detail/zip_package.h"
 
 #include <string>
 #include <utility>

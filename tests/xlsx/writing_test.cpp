@@ -1,9 +1,9 @@
 // What saving writes: texts that stay texts, frozen panes edited into the sheet view, edited
 // rows that keep their other cells, and no stale calculation chain.
 #include "package_builder.h"
+#include "xlsx/detail/xml_parts.h"
+#include "xlsx/detail/zip_package.h"
 #include "xlsx/workbook.h"
-#include "xlsx/xml_parts.h"
-#include "xlsx/zip_package.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #include "codes/cloud/blocking_https.h"
 
+#include "codes/cloud/windows_trust.h"
 #include "ocr/ocr_engine.h"
 
 #include <QEventLoop>
@@ -52,6 +53,41 @@ private:
     const qint64 cap;
 };
 
+// Decides on a handshake's certificate errors, noting in `problems` why it fails.
+bool trustedThroughExtraAuthorities(QNetworkReply &reply, const QList<QSslError> &errors,
+                                    const QString &host, const QList<QSslCertificate> &extra,
+                                    QStringList &problems)
+{
+    for (const QSslError &error : errors)
+        problems << error.errorString();
+#ifdef Q_OS_WIN
+    if (extra.isEmpty() || !tls::onlyIssuerUnknown(errors))
+        return false;
+    QList<QSslCertificate> presented = reply.sslConfiguration().peerCertificateChain();
+    if (presented.isEmpty())
+        presented = {errors.first().certificate()};
+    QString why;
+    if (tls::verifiedByAuthorities(presented, extra, host, &why))
+        return true;
+    problems << why;
+#else
+    Q_UNUSED(reply);
+    Q_UNUSED(host);
+    Q_UNUSED(extra);
+#endif
+    return false;
+}
+
+// "TLS: <each reason>" joined to the network error, once each.
+QString describeFailure(const QString &where, const QString &error, QStringList problems)
+{
+    problems.removeDuplicates();
+    QString text = QString("%1: %2").arg(where, error);
+    if (!problems.isEmpty())
+        text += QStringLiteral(" (TLS: ") + problems.join(QStringLiteral("; ")) + ')';
+    return text;
+}
+
 } // namespace
 
 QString withoutQueries(QString text)
@@ -100,6 +136,12 @@ HttpsAnswer BlockingHttps::send(Method method, const QUrl &url, const QByteArray
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, [&] { reader.onHeaders(); });
     QObject::connect(reply.get(), &QIODevice::readyRead, [&] { reader.onData(); });
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QStringList tlsProblems;
+    QObject::connect(reply.get(), &QNetworkReply::sslErrors, [&](const QList<QSslError> &errors) {
+        if (trustedThroughExtraAuthorities(*reply, errors, url.host(), options.extraCaCertificates,
+                                           tlsProblems))
+            reply->ignoreSslErrors(errors);
+    });
     deadline.start(options.timeout);
     if (!reply->isFinished())
         loop.exec();
@@ -115,7 +157,8 @@ HttpsAnswer BlockingHttps::send(Method method, const QUrl &url, const QByteArray
         return {status.toInt(), {}, true};
     if (!status.isValid())
         throw ocr::RequestFailed(
-            QString("%1: %2").arg(where, withoutQueries(reply->errorString())).toStdString());
+            describeFailure(where, withoutQueries(reply->errorString()), tlsProblems)
+                .toStdString());
     reader.onData(); // what arrived with the finish
     if (reader.tooLarge)
         return {status.toInt(), {}, true};

@@ -16,7 +16,9 @@ Init_ui_kjy::Init_ui_kjy(std::unique_ptr<QFrame> window_, std::unique_ptr<Ui_For
                          PhraseWindowServices services)
     : window(std::move(window_)), ui(std::move(ui_)), main_Window(main_Window_), ui_main(ui_main_),
       phraseFile_(path, PhraseFileCodec(services.phraseCodec)), sendMode_(setPath),
-      sender_(services.desktop, std::move(services.pause)), notice_(window.get())
+      sender_(services.desktop, std::move(services.pause)),
+      shownContactOrigin_(std::move(services.shownContactOrigin)), notice_(window.get()),
+      fileStatus_(ui->verticalLayout_2, QStringLiteral("phraseFileStatus"))
 {
     set();
 }
@@ -75,8 +77,9 @@ void Init_ui_kjy::tab_init()
         addSendButton(row);
     }
     if (!contents.error.isEmpty()) {
-        // Writing the table now would replace phrases that were never shown.
-        notice_.remark(QStringLiteral("快捷语文件无法读取,修改不会保存: %1").arg(contents.error));
+        // Writing the table now would replace phrases that were never shown. Said for as
+        // long as the window is open, since every edit from now on stays unsaved.
+        fileStatus_.show(QStringLiteral("快捷语文件无法读取,修改不会保存: %1").arg(contents.error));
         return;
     }
     isok = true;
@@ -91,10 +94,15 @@ void Init_ui_kjy::addSendButton(int row)
 
 void Init_ui_kjy::cellChanged(int, int)
 {
-    QTableWidget *table = ui->tabw_kjy;
-    table->resizeRowsToContents();
+    ui->tabw_kjy->resizeRowsToContents();
+    writePhraseFile();
+}
+
+void Init_ui_kjy::writePhraseFile()
+{
     if (!isok)
         return;
+    const QTableWidget *table = ui->tabw_kjy;
     QVector<std::optional<QString>> rows;
     for (int row = 0; row < table->rowCount(); ++row) {
         const QTableWidgetItem *cell = table->item(row, 0);
@@ -115,8 +123,11 @@ void Init_ui_kjy::add_line()
 void Init_ui_kjy::sub_line()
 {
     const int rows = ui->tabw_kjy->rowCount();
-    if (rows > 0)
-        ui->tabw_kjy->setRowCount(rows - 1);
+    if (rows == 0)
+        return;
+    ui->tabw_kjy->setRowCount(rows - 1);
+    // Like every other edit, or the removed phrase comes back at the next start.
+    writePhraseFile();
 }
 
 void Init_ui_kjy::cb_state_changed(int state)
@@ -142,9 +153,26 @@ void Init_ui_kjy::send_message()
     const QTableWidgetItem *cell = row < 0 ? nullptr : ui->tabw_kjy->item(row, 0);
     if (!cell)
         return; // a row added and never typed into holds no phrase
+    if (const QString why = whyNotInto(chat, cell->text()); !why.isEmpty()) {
+        notice_.remark(QStringLiteral("没有发送: %1").arg(why));
+        return;
+    }
     const QString failure = sender_.send(chat, message_formatting(cell->text()), chosenSendKey());
     if (!failure.isEmpty())
         notice_.remark(failure);
+}
+
+QString Init_ui_kjy::whyNotInto(platform::WindowHandle chat, const QString &phrase) const
+{
+    // Without a chat window the sender says so; a phrase without placeholders tells nothing
+    // about the shown contact and goes to whichever chat is in front.
+    if (chat == platform::kNoWindow || !holdsPlaceholder(phrase, *ui_main->tabw_main))
+        return {};
+    ChatSighting front = get_chat_sighting();
+    if (front.window != chat)
+        front = ChatSighting{chat}; // just come to the front: not yet read
+    const ChatSighting origin = shownContactOrigin_ ? shownContactOrigin_() : ChatSighting{};
+    return whyNotTheChatInFront(contactFit(origin, front));
 }
 
 int Init_ui_kjy::rowOfSendButton(const QObject *button) const

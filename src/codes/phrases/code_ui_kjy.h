@@ -2,11 +2,13 @@
 // Controller of the phrase window "快捷语句": the phrase table kept in the phrase file, the
 // two exclusive send-mode boxes kept in the settings file, and sending a filled phrase.
 
+#include "codes/common/status_line.h"
 #include "codes/common/user_notice.h"
 #include "codes/phrases/event_loop_pause.h"
 #include "codes/phrases/phrase_file.h"
 #include "codes/phrases/phrase_sender.h"
 #include "codes/phrases/send_mode_settings.h"
+#include "codes/watching/chat_sighting.h"
 
 #include <QObject>
 #include <QString>
@@ -28,6 +30,8 @@ struct PhraseWindowServices {
     platform::Desktop &desktop;
     Pause pause = pauseKeepingEventsFlowing;
     QTextCodec *phraseCodec = nullptr;
+    // The conversation the contact shown in the notes table was read from; none when empty.
+    std::function<ChatSighting()> shownContactOrigin;
 };
 
 class Init_ui_kjy : public QObject {
@@ -60,13 +64,20 @@ public slots:
 
 private:
     void placeBesideMainWindow();
+    // Replaces the phrase file with the table as it stands, once the table has been filled.
+    void writePhraseFile();
     void loadSendMode();
     void addSendButton(int row);
     int rowOfSendButton(const QObject *button) const;
+    // Why `phrase` must not be sent into `chat` now (empty when it may): a phrase filled from
+    // the shown contact goes only into the conversation that contact was read from.
+    QString whyNotInto(platform::WindowHandle chat, const QString &phrase) const;
     SendKey chosenSendKey() const;
 
     PhraseFile phraseFile_;
     SendModeSettings sendMode_;
     PhraseSender sender_;
+    std::function<ChatSighting()> shownContactOrigin_;
     UserNotice notice_;
+    StatusLine fileStatus_;
 };

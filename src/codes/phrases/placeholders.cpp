@@ -14,3 +14,13 @@ QString fillPlaceholders(QString text, const QTableWidget &notes)
     }
     return text;
 }
+
+bool holdsPlaceholder(const QString &text, const QTableWidget &notes)
+{
+    for (int row = 0; row < notes.rowCount(); ++row) {
+        const QTableWidgetItem *label = notes.item(row, 0);
+        if (label && text.contains(QLatin1Char('[') + label->text() + QLatin1Char(']')))
+            return true;
+    }
+    return false;
+}

@@ -7,6 +7,7 @@
 #include "codes/records/contact_sheet.h"
 #include "codes/shell/style_sheet.h"
 #include "codes/watching/docking.h"
+#include "codes/watching/qjbl.h"
 #include "ui_kjy.h"
 
 #include <QCloseEvent>
@@ -24,7 +25,7 @@
 Init_window_main::Init_window_main(QMainWindow *window, Ui_MainWindow *ui, MainServices services)
     : window(window), ui(ui),
       desktop(services.desktop ? *services.desktop : platform::systemDesktop()), notice(window),
-      injectedEngine(std::move(services.engine))
+      belonging(ui->vbox_main, ui->tabw_main), injectedEngine(std::move(services.engine))
 {
     window->setAttribute(Qt::WA_DeleteOnClose);
     screen = QGuiApplication::primaryScreen();
@@ -51,11 +52,15 @@ void Init_window_main::set()
     attachRecognitionSettings(window);
 
     // The watcher emits from its own thread; the slots run on the GUI thread.
+    qRegisterMetaType<ChatSighting>();
     move_sg = std::make_unique<MySignal>();
     connect(move_sg.get(), &MySignal::move_sg, this, &Init_window_main::move_window,
             Qt::QueuedConnection);
     connect(move_sg.get(), &MySignal::name_sg, this, &Init_window_main::showContact,
             Qt::QueuedConnection);
+    connect(
+        move_sg.get(), &MySignal::chat_sg, this,
+        [this](const ChatSighting &chat) { belonging.chatInFront(chat); }, Qt::QueuedConnection);
 
     connect(ui->tabw_main, &QTableWidget::cellChanged, this, &Init_window_main::cellChanged);
     connect(ui->bt_save, &QPushButton::clicked, this, &Init_window_main::save);
@@ -98,8 +103,9 @@ void Init_window_main::prepareNotesTable()
         table->setItem(i, 0, new QTableWidgetItem(labels[i]));
 }
 
-void Init_window_main::showContact(const QString &name)
+void Init_window_main::showContact(const QString &name, const ChatSighting &origin)
 {
+    belonging.contactShown(name, origin);
     ContactSheet sheet(kh->ws);
     std::vector<xlsx::CellValue> record;
     if (const int found = sheet.findRow(name)) {
@@ -223,7 +229,10 @@ void Init_window_main::getWeChatNameNow()
     MySignal *carrier = move_sg.get();
     ForegroundWatcher::Outputs outputs{
         [carrier](int x, int y, int w, int h) { emit carrier->move_sg(x, y, w, h); },
-        [carrier](const QString &name) { emit carrier->name_sg(name); }};
+        [carrier](const QString &name, const ChatSighting &origin) {
+            emit carrier->name_sg(name, origin);
+        },
+        [carrier](const ChatSighting &chat) { emit carrier->chat_sg(chat); }};
     auto pass = std::make_shared<ForegroundWatcher>(desktop, bd, windowHwind, hwnd_kjyj, imagePath,
                                                     std::move(outputs));
     // The first pass waits for the event loop, by which time the main window is shown and in
@@ -237,8 +246,12 @@ void Init_window_main::getWeChatNameNow()
 
 void Init_window_main::move_window(int x, int y, int w, int h)
 {
-    if (window)
-        docking::dock(*window, desktop, hwnd_kjyj.load(), {x, y, w, h});
+    if (!window)
+        return;
+    // The chat window the watcher has just reported.
+    const platform::WindowHandle chat = get_hwnd();
+    chatScreen = {desktop.windowDpi(chat), desktop.monitorWorkArea(chat)};
+    phraseSide = docking::dock(*window, desktop, hwnd_kjyj.load(), {x, y, w, h}, chatScreen);
 }
 
 void Init_window_main::open_kjyj()
@@ -252,12 +265,18 @@ void Init_window_main::open_kjyj()
     auto frame = std::make_unique<QFrame>();
     auto form = std::make_unique<Ui_Form>();
     form->setupUi(frame.get());
-    init_ui_kjyj = std::make_unique<Init_ui_kjy>(std::move(frame), std::move(form), window, ui,
-                                                 PhraseWindowServices{desktop});
+    init_ui_kjyj = std::make_unique<Init_ui_kjy>(
+        std::move(frame), std::move(form), window, ui,
+        PhraseWindowServices{desktop, pauseKeepingEventsFlowing, nullptr,
+                             [this] { return belonging.origin(); }});
     QFrame *phraseWindow = init_ui_kjyj->window.get();
     phraseWindow->setStyleSheet(loadStyleSheet());
     phraseWindow->show();
     hwnd_kjyj = phraseWindow->winId();
+    // Beside a sidebar that had to move to the chat window's left, the phrase window opens on
+    // the sidebar's left too, never off the screen nor over the sidebar.
+    if (phraseSide == docking::Side::Left)
+        docking::placePhraseWindow(*window, desktop, hwnd_kjyj, phraseSide, chatScreen.dpi);
 }
 
 void Init_window_main::showAsStartedAgain()

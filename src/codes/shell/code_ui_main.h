@@ -6,6 +6,8 @@
 #include "codes/common/user_notice.h"
 #include "codes/records/record_saver.h"
 #include "codes/records/xlsxCaoZuo.h"
+#include "codes/shell/contact_belonging.h"
+#include "codes/watching/docking.h"
 #include "codes/watching/foreground_watcher.h"
 #include "ocr/ocr_engine.h"
 #include "platform/desktop.h"
@@ -34,12 +36,15 @@ struct MainServices {
     std::shared_ptr<ocr::Engine> engine;
 };
 
-// Carries the foreground watcher's requests to the GUI thread (both connections are queued).
+// Carries the foreground watcher's requests to the GUI thread (all connections are queued).
 class MySignal : public QObject {
     Q_OBJECT
 signals:
     void move_sg(int x, int y, int width, int height);
-    void name_sg(const QString &name);
+    // A name, with the conversation it was read from.
+    void name_sg(const QString &name, const ChatSighting &origin);
+    // What is known of the chat in front changed.
+    void chat_sg(const ChatSighting &chat);
 };
 
 class Init_window_main : public QObject {
@@ -58,7 +63,8 @@ public:
 
 public slots:
     // Shows the contact's row, appending one for a name not in the sheet.
-    void showContact(const QString &name);
+    // `origin` is the conversation the name was read from (none: not read from a chat).
+    void showContact(const QString &name, const ChatSighting &origin = {});
     // "保存修改": writes the shown row into the workbook and saves the file.
     void save();
     void cellChanged(int row, int column);
@@ -105,10 +111,14 @@ public:
 private:
     platform::Desktop &desktop;
     UserNotice notice;
+    ContactBelonging belonging;
     ShownContact shown;
     std::shared_ptr<ocr::Engine> injectedEngine;
     // The window whose close events end the program; only ever compared, never followed.
     const QObject *filteredWindow = nullptr;
+    // The chat window's screen at the last docking, and where the phrase window goes.
+    docking::ChatScreen chatScreen;
+    docking::Side phraseSide = docking::Side::Right;
     // Keeps the last capture and the title-name flag from pass to pass.
     WatcherThread watcher;
 };

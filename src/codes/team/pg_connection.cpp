@@ -64,16 +64,19 @@ bool waitForSocket(int socket, bool forWriting, int ms)
 {
     if (socket < 0)
         return false;
-    fd_set set;
-    FD_ZERO(&set);
+    fd_set wanted, failed;
+    FD_ZERO(&wanted);
+    FD_ZERO(&failed);
 #ifdef _WIN32
-    FD_SET(SOCKET(socket), &set);
+    FD_SET(SOCKET(socket), &wanted);
+    FD_SET(SOCKET(socket), &failed); // Windows reports a refused connect here, not as writable
 #else
-    FD_SET(socket, &set);
+    FD_SET(socket, &wanted);
+    FD_SET(socket, &failed);
 #endif
     timeval timeout{ms / 1000, (ms % 1000) * 1000};
-    return select(socket + 1, forWriting ? nullptr : &set, forWriting ? &set : nullptr, nullptr,
-                  &timeout) > 0;
+    return select(socket + 1, forWriting ? nullptr : &wanted, forWriting ? &wanted : nullptr,
+                  &failed, &timeout) > 0;
 }
 
 std::unique_ptr<PgConnection> PgConnection::open(const ConnectionParameters &parameters,

@@ -44,18 +44,17 @@ QString writeJson(const QString &path, wholefile::Sync sync, const QByteArray &b
 
 QJsonObject toJson(const QueuedEdit &e)
 {
-    return {{"contact", e.contact},
-            {"contact_id", QString::number(e.contactId)},
-            {"label", e.edit.label},
-            {"from", e.edit.from},
-            {"to", e.edit.to}};
+    return {{"contact", e.contact},  {"contact_id", QString::number(e.contactId)},
+            {"label", e.edit.label}, {"from", e.edit.from},
+            {"to", e.edit.to},       {"held", e.held}};
 }
 
 QueuedEdit queuedFrom(const QJsonObject &o)
 {
     return {o.value("contact").toString(),
             o.value("contact_id").toString().toLongLong(),
-            {o.value("label").toString(), o.value("from").toString(), o.value("to").toString()}};
+            {o.value("label").toString(), o.value("from").toString(), o.value("to").toString()},
+            o.value("held").toBool()};
 }
 
 bool sameName(const QString &a, const QString &b)
@@ -98,9 +97,10 @@ QString TeamOutbox::add(const QString &contact, qint64 contactId,
         auto same = std::find_if(next.begin(), next.end(), [&](const QueuedEdit &q) {
             return sameName(q.contact, contact) && q.edit.label == edit.label;
         });
-        if (same != next.end())
+        if (same != next.end()) {
             same->edit.to = edit.to; // keeps the value the agent first started from
-        else
+            same->held = false;
+        } else
             next.push_back({contact, contactId, edit});
     }
     const QString failure = write(next);
@@ -115,6 +115,15 @@ QString TeamOutbox::replace(std::vector<QueuedEdit> remaining)
     if (failure.isEmpty())
         entries_ = std::move(remaining);
     return failure;
+}
+
+QString TeamOutbox::drop(const QString &contact, const QStringList &labels)
+{
+    std::vector<QueuedEdit> next;
+    for (const QueuedEdit &q : entries_)
+        if (!(sameName(q.contact, contact) && labels.contains(q.edit.label)))
+            next.push_back(q);
+    return next.size() == entries_.size() ? QString() : replace(std::move(next));
 }
 
 std::vector<LabelEdit> TeamOutbox::editsOf(const QString &contact) const

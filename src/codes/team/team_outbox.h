@@ -15,6 +15,9 @@ struct QueuedEdit {
     QString contact;      // the contact's name as shown
     qint64 contactId = 0; // 0 when the contact was new and never reached the server
     LabelEdit edit;
+    // Sending found a colleague's change: kept, starting from the colleague's value, until the
+    // agent saves it again knowingly; never sent on its own.
+    bool held = false;
 };
 
 class TeamOutbox {
@@ -28,8 +31,11 @@ public:
     bool empty() const { return entries_.empty(); }
 
     // Adds the edits and writes the file; on failure nothing changes and the reason is
-    // returned (the caller keeps the edits in the table).
+    // returned (the caller keeps the edits in the table). An edit of a held label releases it:
+    // the agent saved it knowingly.
     QString add(const QString &contact, qint64 contactId, const std::vector<LabelEdit> &edits);
+    // Forgets the contact's entries for these labels (they reached the server another way).
+    QString drop(const QString &contact, const QStringList &labels);
     // Replaces the entries (after sending: what was not sent stays) and writes the file.
     QString replace(std::vector<QueuedEdit> remaining);
     // The queued values of one contact, by label.

@@ -3,8 +3,48 @@
 #include "codes/common/console.h"
 
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 
 namespace docking {
+
+int scaled(int pixels, int dpi)
+{
+    if (dpi == platform::kDefaultDpi)
+        return pixels;
+    return int(std::lround(double(pixels) * dpi / platform::kDefaultDpi));
+}
+
+platform::Rect scaled(const platform::Rect &rect, int dpi)
+{
+    return {scaled(rect.x, dpi), scaled(rect.y, dpi), scaled(rect.width, dpi),
+            scaled(rect.height, dpi)};
+}
+
+Placement placeFor(const platform::Rect &request, int frameWidth, int frameExtraHeight,
+                   const ChatScreen &screen)
+{
+    Placement place{{request.x + request.width, request.y},
+                    request.height - scaled(kClientHeightLess, screen.dpi),
+                    Side::Right};
+    if (!screen.workArea)
+        return place;
+    const platform::Rect &work = *screen.workArea;
+    const int workRight = work.x + work.width;
+    if (place.frame.x() + frameWidth > workRight) {
+        place.phraseSide = Side::Left;
+        const int besideLeftEdge = request.x - frameWidth;
+        place.frame.setX(besideLeftEdge >= work.x ? besideLeftEdge : workRight - frameWidth);
+    }
+    // A chat window reaching above or below the work area (maximized ones do) keeps the
+    // sidebar inside it.
+    const int workBottom = work.y + work.height;
+    if (place.frame.y() < work.y)
+        place.frame.setY(work.y);
+    if (place.frame.y() + place.clientHeight + frameExtraHeight > workBottom)
+        place.clientHeight = workBottom - place.frame.y() - frameExtraHeight;
+    return place;
+}
 
 namespace {
 
@@ -12,42 +52,48 @@ namespace {
 // reports it. A fixed frame allowance would widen the window on every move wherever the real
 // frame is narrower (openbox's is 2 pixels), so it serves only when no frame can be read.
 int phraseOuterWidth(const QWidget &phrase, platform::Desktop &desktop,
-                     platform::WindowHandle phraseWindow)
+                     platform::WindowHandle phraseWindow, int dpi)
 {
     const std::optional<platform::Rect> outer = desktop.windowRect(phraseWindow);
     if (outer && outer->width > phrase.width())
         return outer->width;
-    return phrase.width() + kPhraseFrameWidth;
+    return phrase.width() + scaled(kPhraseFrameWidth, dpi);
 }
 
+} // namespace
+
 platform::Status placePhraseWindow(const QWidget &mainWindow, platform::Desktop &desktop,
-                                   platform::WindowHandle phraseWindow)
+                                   platform::WindowHandle phraseWindow, Side side, int dpi)
 {
     if (phraseWindow == platform::kNoWindow)
         return platform::Status::failure("no phrase window is open");
     const QWidget *phrase = QWidget::find(WId(phraseWindow));
     if (!phrase)
         return platform::Status::failure("the phrase window is gone");
-    const platform::Rect outer{mainWindow.x() + mainWindow.width() - kPhraseOverlap, mainWindow.y(),
-                               phraseOuterWidth(*phrase, desktop, phraseWindow),
-                               mainWindow.height() + kPhraseFrameHeight};
+    const int overlap = scaled(kPhraseOverlap, dpi);
+    const int width = phraseOuterWidth(*phrase, desktop, phraseWindow, dpi);
+    const int x = side == Side::Right ? mainWindow.x() + mainWindow.width() - overlap
+                                      : mainWindow.x() + overlap - width;
+    const platform::Rect outer{x, mainWindow.y(), width,
+                               mainWindow.height() + scaled(kPhraseFrameHeight, dpi)};
     return desktop.placeTopmost(phraseWindow, outer);
 }
 
-} // namespace
-
-void dock(QWidget &mainWindow, platform::Desktop &desktop, platform::WindowHandle phraseWindow,
-          const platform::Rect &request)
+Side dock(QWidget &mainWindow, platform::Desktop &desktop, platform::WindowHandle phraseWindow,
+          const platform::Rect &request, const ChatScreen &screen)
 {
-    const int x = request.x + request.width;
-    const int height = request.height - kClientHeightLess;
-    if (mainWindow.x() == x && mainWindow.y() == request.y && mainWindow.height() == height)
-        return;
-    mainWindow.move(x, request.y);
-    mainWindow.resize(mainWindow.width(), height);
-    const platform::Status placed = placePhraseWindow(mainWindow, desktop, phraseWindow);
+    const QRect frame = mainWindow.frameGeometry();
+    const Placement place =
+        placeFor(request, frame.width(), frame.height() - mainWindow.height(), screen);
+    if (mainWindow.pos() == place.frame && mainWindow.height() == place.clientHeight)
+        return place.phraseSide;
+    mainWindow.move(place.frame);
+    mainWindow.resize(mainWindow.width(), place.clientHeight);
+    const platform::Status placed =
+        placePhraseWindow(mainWindow, desktop, phraseWindow, place.phraseSide, screen.dpi);
     if (!placed)
         printLine(QString::fromStdString(placed.error) + QStringLiteral(" move_winidow"));
+    return place.phraseSide;
 }
 
 } // namespace docking

@@ -1,8 +1,15 @@
 #pragma once
 // Docking: the main window's frame against the chat window's right edge, its client area
 // 30 pixels less tall than the request, and an open phrase window against its right side.
+// Every pixel constant is a size at 100% display scaling and grows with the chat window's
+// scale. Where the sidebar would leave the chat window's monitor, it goes against the chat
+// window's left edge, or, where that does not fit either, inside the monitor's right edge;
+// the phrase window then opens to the sidebar's left.
 
 #include "platform/desktop.h"
+
+#include <QPoint>
+#include <optional>
 
 class QWidget;
 
@@ -13,10 +20,40 @@ constexpr int kPhraseOverlap = 5;      // phrase window x = main x + main width 
 constexpr int kPhraseFrameWidth = 20;  // phrase frame width when the system reports none
 constexpr int kPhraseFrameHeight = 38; // phrase outer height = main client height + 38
 
+// `pixels` at 100% display scaling, drawn at `dpi`; exact at 96.
+int scaled(int pixels, int dpi);
+platform::Rect scaled(const platform::Rect &rect, int dpi);
+
+// The side of the sidebar where the phrase window stands.
+enum class Side { Right, Left };
+
+// What docking knows of the chat window's screen: its scale and its monitor's work area
+// (none known: the sidebar goes to the chat window's right edge whatever the screen).
+struct ChatScreen {
+    int dpi = platform::kDefaultDpi;
+    std::optional<platform::Rect> workArea;
+};
+
+struct Placement {
+    QPoint frame;     // the main window frame's top-left corner
+    int clientHeight; // the main window's client height
+    Side phraseSide;
+};
+
+// Where the sidebar goes for `request`, its frame being `frameWidth` wide and its title bar
+// and borders `frameExtraHeight` taller than its client area.
+Placement placeFor(const platform::Rect &request, int frameWidth, int frameExtraHeight,
+                   const ChatScreen &screen);
+
 // Serves one docking request (the chat window's adjusted rectangle). Does nothing while the
 // main window already stands there with that height; otherwise moves and resizes it and
 // places the phrase window, printing why with the tag "move_winidow" when that fails.
-void dock(QWidget &mainWindow, platform::Desktop &desktop, platform::WindowHandle phraseWindow,
-          const platform::Rect &request);
+// Returns the side the phrase window belongs on.
+Side dock(QWidget &mainWindow, platform::Desktop &desktop, platform::WindowHandle phraseWindow,
+          const platform::Rect &request, const ChatScreen &screen = {});
+
+// Places the phrase window on `side` of the main window, topmost.
+platform::Status placePhraseWindow(const QWidget &mainWindow, platform::Desktop &desktop,
+                                   platform::WindowHandle phraseWindow, Side side, int dpi);
 
 } // namespace docking

@@ -3,6 +3,7 @@
 #include "codes/common/console.h"
 #include "codes/common/whole_file_qt.h"
 #include "codes/watching/capture_file.h"
+#include "codes/watching/docking.h"
 #include "codes/watching/qjbl.h"
 #include "ocr/name_cleanup.h"
 
@@ -113,7 +114,10 @@ void ForegroundWatcher::pass()
     if (!rect)
         throw std::runtime_error("the chat window closed during the pass");
     showOwnWindows(own, true);
-    const platform::Rect &adjust = profile->adjustment;
+    // The profile's pixels are sizes at 100% display scaling; the chat window lays itself
+    // out at its own scale.
+    const int dpi = desktop_.windowDpi(front);
+    const platform::Rect adjust = docking::scaled(profile->adjustment, dpi);
     if (!unlessCancelled([&] {
             outputs_.move(rect->x + adjust.x, rect->y + adjust.y, rect->width + adjust.width,
                           rect->height + adjust.height);
@@ -121,9 +125,9 @@ void ForegroundWatcher::pass()
         return;
 
     if (profile->nameSource == chat::NameSource::Ocr)
-        readNameByOcr(front, *profile);
+        readNameByOcr(front, docking::scaled(profile->nameRegion, dpi));
     else
-        readNameFromTitle(title);
+        readNameFromTitle(front, title);
 }
 
 bool ForegroundWatcher::isOwnWindow(platform::WindowHandle window, const OwnWindows &own)
@@ -159,12 +163,23 @@ void ForegroundWatcher::showOrHide(platform::WindowHandle window, bool show)
 }
 
 void ForegroundWatcher::readNameByOcr(platform::WindowHandle chatWindow,
-                                      const chat::Profile &profile)
+                                      const platform::Rect &nameRegion)
 {
-    const QByteArray capture = writeCapture(chatWindow, profile.nameRegion);
-    if (capture == lastCapture_ && !titleNameFlag_)
+    QByteArray capture;
+    try {
+        capture = writeCapture(chatWindow, nameRegion);
+    } catch (...) {
+        // Without a capture there is no telling whose conversation is open.
+        sightConversation(chatWindow, {});
+        setNameState(ChatNameState::Unread);
+        throw;
+    }
+    sightConversation(chatWindow, capture);
+    // Another chat window whose strip happens to give the same bytes is read all the same:
+    // its sighting would otherwise never learn a name.
+    if (capture == lastCapture_ && chatWindow == lastCaptureWindow_ && !titleNameFlag_)
         return;
-    recognize(capture);
+    recognize(chatWindow, capture);
 }
 
 QByteArray ForegroundWatcher::writeCapture(platform::WindowHandle chatWindow,
@@ -188,7 +203,7 @@ QByteArray ForegroundWatcher::writeCapture(platform::WindowHandle chatWindow,
     return held.bytes;
 }
 
-void ForegroundWatcher::recognize(const QByteArray &capture)
+void ForegroundWatcher::recognize(platform::WindowHandle chatWindow, const QByteArray &capture)
 {
     try {
         const std::optional<QJsonObject> result = engine_->get_text(capture);
@@ -198,22 +213,62 @@ void ForegroundWatcher::recognize(const QByteArray &capture)
         printLine(engine_->redacted(describe(result)));
         // Only an answered request counts: one that never reached the recognizer is repeated.
         lastCapture_ = capture;
+        lastCaptureWindow_ = chatWindow;
         const QString name = firstLine(result);
-        if (!name.isEmpty())
-            unlessCancelled([&] { outputs_.name(ocr::cleanName(name)); });
+        if (name.isEmpty())
+            setNameState(ChatNameState::Unread);
+        else
+            handOverName(ocr::cleanName(name));
     } catch (const std::exception &error) {
         printLine(engine_->redacted(QString::fromUtf8(error.what())) + QLatin1Char(' ') +
                   kRecognitionFailedTag);
+        setNameState(ChatNameState::Unread);
     }
     titleNameFlag_ = false;
 }
 
-void ForegroundWatcher::readNameFromTitle(const std::string &title)
+void ForegroundWatcher::readNameFromTitle(platform::WindowHandle chatWindow,
+                                          const std::string &title)
 {
     titleNameFlag_ = true;
     const QString name = QString::fromStdString(chat::nameFromTitle(title));
     printLine(name);
-    unlessCancelled([&] { outputs_.name(name); });
+    sightConversation(chatWindow, name.toUtf8());
+    handOverName(name);
+}
+
+void ForegroundWatcher::sightConversation(platform::WindowHandle chatWindow, const QByteArray &key)
+{
+    if (sighting_.number != 0 && chatWindow == sighting_.window && key == conversationKey_)
+        return;
+    sighting_ = {chatWindow, ChatSighting::nextNumber(), ChatNameState::Reading};
+    conversationKey_ = key;
+    publishSighting();
+}
+
+void ForegroundWatcher::setNameState(ChatNameState state)
+{
+    if (sighting_.number == 0 || sighting_.state == state)
+        return;
+    sighting_.state = state;
+    publishSighting();
+}
+
+void ForegroundWatcher::publishSighting()
+{
+    unlessCancelled([&] {
+        set_chat_sighting(sighting_);
+        if (outputs_.chat)
+            outputs_.chat(sighting_);
+    });
+}
+
+void ForegroundWatcher::handOverName(const QString &name)
+{
+    // An empty name (a blank title, a line that was nothing but cleanup pieces) is shown as
+    // before, but names no one: nothing filled from it may be sent.
+    setNameState(name.isEmpty() ? ChatNameState::Unread : ChatNameState::Named);
+    unlessCancelled([&] { outputs_.name(name, sighting_); });
 }
 
 void WatcherThread::start(std::shared_ptr<ForegroundWatcher> watcher,

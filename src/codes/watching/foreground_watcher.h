@@ -5,6 +5,7 @@
 
 #include "codes/watching/capture_file.h"
 #include "codes/watching/chat_profiles.h"
+#include "codes/watching/chat_sighting.h"
 #include "ocr/ocr_engine.h"
 #include "platform/desktop.h"
 
@@ -21,10 +22,13 @@
 
 class ForegroundWatcher {
 public:
-    // What a pass hands to the GUI thread; the owner makes both queued.
+    // What a pass hands to the GUI thread; the owner makes them queued.
     struct Outputs {
         std::function<void(int x, int y, int width, int height)> move;
-        std::function<void(const QString &name)> name;
+        // A contact name with the sighting of the conversation it was read from.
+        std::function<void(const QString &name, const ChatSighting &origin)> name;
+        // What is known of the chat in front, each time that changes (may be left empty).
+        std::function<void(const ChatSighting &chat)> chat;
     };
 
     // The handles and the outputs belong to the owner: after cancel() the watcher touches
@@ -54,11 +58,19 @@ private:
     void showOwnWindows(const OwnWindows &own, bool phraseFirst);
     void hideOwnWindows(const OwnWindows &own);
     void showOrHide(platform::WindowHandle window, bool show);
-    void readNameByOcr(platform::WindowHandle chatWindow, const chat::Profile &profile);
+    // `nameRegion` in the chat window's own pixels.
+    void readNameByOcr(platform::WindowHandle chatWindow, const platform::Rect &nameRegion);
     // Captures the strip into the capture file and returns the file's bytes.
     QByteArray writeCapture(platform::WindowHandle chatWindow, const platform::Rect &region);
-    void recognize(const QByteArray &capture);
-    void readNameFromTitle(const std::string &title);
+    void recognize(platform::WindowHandle chatWindow, const QByteArray &capture);
+    void readNameFromTitle(platform::WindowHandle chatWindow, const std::string &title);
+    // The chat window in front shows the conversation that `key` (its name strip or the
+    // name in its title) stands for: a new sighting unless it is the one already seen.
+    void sightConversation(platform::WindowHandle chatWindow, const QByteArray &key);
+    void setNameState(ChatNameState state);
+    void publishSighting();
+    // Hands a name read from the sighted conversation to the owner.
+    void handOverName(const QString &name);
 
     platform::Desktop &desktop_;
     std::shared_ptr<ocr::Engine> engine_;
@@ -71,6 +83,9 @@ private:
 
     // Kept from pass to pass.
     std::optional<QByteArray> lastCapture_;
+    platform::WindowHandle lastCaptureWindow_ = platform::kNoWindow;
+    ChatSighting sighting_;
+    QByteArray conversationKey_;
     bool titleNameFlag_ = false;
     capture::StripEncoder encoder_;
 };

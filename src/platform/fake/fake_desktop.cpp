@@ -150,6 +150,11 @@ void FakeDesktop::closeWindow(WindowHandle handle)
     windows_.at(handle).exists = false;
 }
 
+void FakeDesktop::setMonitors(std::vector<FakeMonitor> monitors)
+{
+    assign(monitors_, std::move(monitors));
+}
+
 void FakeDesktop::setForeground(WindowHandle handle)
 {
     assign(foreground_, handle);
@@ -287,6 +292,29 @@ std::optional<Rect> FakeDesktop::windowRect(WindowHandle window)
     if (!w)
         return std::nullopt;
     return w->rect;
+}
+
+int FakeDesktop::windowDpi(WindowHandle window)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    const FakeWindow *w = liveWindow(window);
+    return w ? w->dpi : kDefaultDpi;
+}
+
+std::optional<Rect> FakeDesktop::monitorWorkArea(WindowHandle window)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    const FakeWindow *w = liveWindow(window);
+    if (!w)
+        return std::nullopt;
+    std::vector<Rect> areas;
+    for (const FakeMonitor &monitor : monitors_)
+        areas.push_back(monitor.area);
+    const int index = monitorHolding(w->rect, areas);
+    if (index < 0)
+        return std::nullopt;
+    const FakeMonitor &monitor = monitors_[std::size_t(index)];
+    return monitor.workArea.width > 0 ? monitor.workArea : monitor.area;
 }
 
 bool FakeDesktop::isOwnProcessWindow(WindowHandle window)

@@ -25,6 +25,12 @@ struct FakeWindow {
     bool visible = true;
     bool topmost = false;
     bool ownProcess = false; // opened by the process under test, as its dialogs are
+    int dpi = kDefaultDpi;
+};
+
+struct FakeMonitor {
+    Rect area;
+    Rect workArea; // the area less task bars; an empty one means the whole monitor
 };
 
 enum class FakeCall {
@@ -81,6 +87,8 @@ public:
     void closeWindow(WindowHandle handle);
 
     void setForeground(WindowHandle handle);
+    // Without monitors, monitorWorkArea() knows none and answers nullopt.
+    void setMonitors(std::vector<FakeMonitor> monitors);
     void setRefuseBringToFront(bool refuse);
     void setClipboardFails(bool fails);
     void setInputFails(bool fails); // key, character and mouse calls
@@ -108,6 +116,8 @@ public:
     std::string windowTitle(WindowHandle window) override;
     std::vector<std::string> windowClassNames(WindowHandle window) override;
     std::optional<Rect> windowRect(WindowHandle window) override;
+    int windowDpi(WindowHandle window) override;
+    std::optional<Rect> monitorWorkArea(WindowHandle window) override;
     bool isOwnProcessWindow(WindowHandle window) override;
     Status showWindow(WindowHandle window) override;
     Status hideWindow(WindowHandle window) override;
@@ -145,6 +155,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     std::map<WindowHandle, FakeWindow> windows_;
+    std::vector<FakeMonitor> monitors_;
     WindowHandle nextHandle_ = 1;
     WindowHandle foreground_ = kNoWindow;
     bool refuseFront_ = false;

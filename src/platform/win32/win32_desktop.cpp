@@ -206,6 +206,68 @@ std::optional<Rect> Win32Desktop::windowRect(WindowHandle window)
     return Rect{r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
 
+namespace {
+
+// Looked up at run time: GetDpiForMonitor needs Windows 8.1, GetDpiForWindow Windows 10.
+template <class Function> Function *systemFunction(const wchar_t *library, const char *name)
+{
+    HMODULE module = GetModuleHandleW(library);
+    if (!module)
+        module = LoadLibraryW(library);
+    return module ? reinterpret_cast<Function *>(
+                        reinterpret_cast<void *>(GetProcAddress(module, name)))
+                  : nullptr;
+}
+
+using GetDpiForMonitorFunction = HRESULT WINAPI(HMONITOR, int, UINT *, UINT *);
+using GetDpiForWindowFunction = UINT WINAPI(HWND);
+constexpr int kEffectiveDpi = 0; // MDT_EFFECTIVE_DPI
+
+int systemDpi()
+{
+    HDC screen = GetDC(nullptr);
+    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 0;
+    if (screen)
+        ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : kDefaultDpi;
+}
+
+} // namespace
+
+int Win32Desktop::windowDpi(WindowHandle window)
+{
+    // The monitor's DPI first: a window that is not aware of its monitor's DPI (or only of
+    // the system's) is stretched to it, so that is the scale the screen shows it at.
+    static auto *const forMonitor =
+        systemFunction<GetDpiForMonitorFunction>(L"shcore.dll", "GetDpiForMonitor");
+    static auto *const forWindow =
+        systemFunction<GetDpiForWindowFunction>(L"user32.dll", "GetDpiForWindow");
+    if (!windowExists(window))
+        return systemDpi();
+    UINT dpiX = 0, dpiY = 0;
+    if (forMonitor &&
+        forMonitor(MonitorFromWindow(toHwnd(window), MONITOR_DEFAULTTONEAREST), kEffectiveDpi,
+                   &dpiX, &dpiY) == S_OK &&
+        dpiX > 0)
+        return int(dpiX);
+    if (forWindow)
+        if (const UINT dpi = forWindow(toHwnd(window)))
+            return int(dpi);
+    return systemDpi();
+}
+
+std::optional<Rect> Win32Desktop::monitorWorkArea(WindowHandle window)
+{
+    if (!windowExists(window))
+        return std::nullopt;
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (!GetMonitorInfoW(MonitorFromWindow(toHwnd(window), MONITOR_DEFAULTTONEAREST), &info))
+        return std::nullopt;
+    const RECT &r = info.rcWork;
+    return Rect{r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
 bool Win32Desktop::isOwnProcessWindow(WindowHandle window)
 {
     // Reads the window's owner without sending it a message.

@@ -12,6 +12,8 @@ public:
     std::string windowTitle(WindowHandle window) override;
     std::vector<std::string> windowClassNames(WindowHandle window) override;
     std::optional<Rect> windowRect(WindowHandle window) override;
+    int windowDpi(WindowHandle window) override;
+    std::optional<Rect> monitorWorkArea(WindowHandle window) override;
     bool isOwnProcessWindow(WindowHandle window) override;
     Status showWindow(WindowHandle window) override;
     Status hideWindow(WindowHandle window) override;

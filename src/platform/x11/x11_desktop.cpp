@@ -4,6 +4,7 @@
 #include "platform/x11/x_clipboard.h"
 #include "platform/x11/x_connection.h"
 #include "platform/x11/x_input.h"
+#include "platform/x11/x_screen.h"
 #include "platform/x11/x_windows.h"
 
 #include <mutex>
@@ -76,6 +77,22 @@ std::vector<std::string> X11Desktop::windowClassNames(WindowHandle window)
 std::optional<Rect> X11Desktop::windowRect(WindowHandle window)
 {
     return p_->use(std::optional<Rect>(), [&] { return p_->windows.outerRect(asWindow(window)); });
+}
+
+int X11Desktop::windowDpi(WindowHandle)
+{
+    // One scale for the whole display, as X11 desktops set it.
+    return p_->use(kDefaultDpi, [&] { return resourceDpi(p_->x); });
+}
+
+std::optional<Rect> X11Desktop::monitorWorkArea(WindowHandle window)
+{
+    return p_->use(std::optional<Rect>(), [&]() -> std::optional<Rect> {
+        const auto outer = p_->windows.outerRect(asWindow(window));
+        if (!outer)
+            return std::nullopt;
+        return workAreaFor(p_->x, *outer);
+    });
 }
 
 bool X11Desktop::isOwnProcessWindow(WindowHandle window)

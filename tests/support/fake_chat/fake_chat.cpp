@@ -9,7 +9,7 @@
 //
 // Standard input takes one command per line; each is answered by "ok <command>" on
 // standard output once done:
-//   move X Y | resize W H | title TEXT | name TEXT | activate | quit
+//   move X Y | resize W H | maximize | title TEXT | name TEXT | activate | quit
 // The first output line is "ready <window id>" once the window is shown.
 // Record lines: "paste <text>", "enter <text>", "ctrl+enter <text>" (line ends as \n).
 
@@ -164,6 +164,8 @@ void runCommand(ChatWindow &window, const QString &line)
         window.move(args[0].toInt(), args[1].toInt());
     } else if (command == QLatin1String("resize") && args.size() == 2) {
         window.resize(args[0].toInt(), args[1].toInt());
+    } else if (command == QLatin1String("maximize")) {
+        window.showMaximized();
     } else if (command == QLatin1String("title")) {
         window.setWindowTitle(rest);
     } else if (command == QLatin1String("name")) {

@@ -1,0 +1,178 @@
+#include "codes/team/team_contacts.h"
+
+#include "codes/team/team_messages.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QThread>
+
+namespace team {
+
+TeamContacts::TeamContacts(const TeamSettings &settings, const QString &folder, QObject *parent)
+    : QObject(parent), settings_(settings), outbox_(folder + "/team-outbox.json"),
+      cache_(folder + "/team-cache.json")
+{
+    outboxNotice_ = outbox_.load();
+    cache_.load();
+    notice_ = QStringLiteral("正在连接团队服务器…");
+    QPointer<TeamContacts> self(this);
+    TeamListener::Events events;
+    events.reachability = [self](bool up, const QString &why) {
+        QMetaObject::invokeMethod(
+            self,
+            [self, up, why] {
+                if (!self)
+                    return;
+                if (up)
+                    self->serverAnswered();
+                else
+                    self->serverLost(why);
+            },
+            Qt::QueuedConnection);
+    };
+    events.changed = [self](qint64 id, const QString &who, int senderPid) {
+        QMetaObject::invokeMethod(
+            self,
+            [self, id, who, senderPid] {
+                if (self && !(self->store_ && self->store_->connection().serverPid() == senderPid))
+                    emit self->contactChanged(id, who);
+            },
+            Qt::QueuedConnection);
+    };
+    listener_ = std::make_unique<TeamListener>(settings_.connectionParameters(), events);
+}
+
+TeamContacts::~TeamContacts()
+{
+    listener_.reset(); // before the members its callbacks reach
+    cache_.flush();
+}
+
+QStringList TeamContacts::labels() const
+{
+    return cache_.labels();
+}
+
+void TeamContacts::serverAnswered()
+{
+    PgFailure failure;
+    store_ = TeamStore::open(settings_.connectionParameters(), &failure);
+    if (!store_) {
+        serverLost(failure.message.isEmpty() ? QString() : describeFailure(failure));
+        return;
+    }
+    auto labels = store_->labels();
+    if (labels)
+        cache_.setLabels(*labels.value);
+    notice_.clear();
+    sendOutbox();
+    emit reachabilityChanged(true, notice_);
+}
+
+void TeamContacts::serverLost(const QString &why)
+{
+    store_.reset();
+    cache_.flush();
+    notice_ =
+        (why.contains(QStringLiteral("（")) ? why : describeFailure({QString(), why, true})) +
+        QStringLiteral("。显示的是上次看到的资料，保存的修改先留在本机，服务器恢复后自动发送。");
+    emit reachabilityChanged(false, notice_);
+}
+
+void TeamContacts::remember(const TeamContact &contact)
+{
+    cache_.remember(contact);
+}
+
+TeamContacts::Shown TeamContacts::show(const QString &name)
+{
+    Shown shown;
+    if (store_) {
+        auto found = store_->findOrAppend(name);
+        if (found) {
+            shown.contact = *found.value;
+            shown.pending = outbox_.editsOf(shown.contact.name);
+            remember(shown.contact);
+            return shown;
+        }
+        if (found.failure.connectionLost)
+            serverLost(describeFailure(found.failure));
+    }
+    const auto cached = cache_.find(name);
+    shown.source = cached ? Source::Cache : Source::NotSeen;
+    shown.contact = cached ? *cached : TeamContact{0, name, {}};
+    while (shown.contact.values.size() < labels().size())
+        shown.contact.values << (shown.contact.values.isEmpty() ? name : QString());
+    shown.pending = outbox_.editsOf(shown.contact.name);
+    return shown;
+}
+
+TeamContacts::SaveResult TeamContacts::save(const Shown &shown, const std::vector<LabelEdit> &edits)
+{
+    SaveResult result;
+    if (store_ && shown.contact.id != 0) {
+        auto saved = store_->save(shown.contact.id, edits);
+        if (saved) {
+            result.saved = saved.value->saved;
+            result.conflicts = saved.value->conflicts;
+            if (auto fresh = store_->contact(shown.contact.id))
+                remember(*fresh.value);
+            result.failure = outbox_.drop(shown.contact.name, result.saved);
+            return result;
+        }
+        if (!saved.failure.connectionLost) {
+            result.failure = describeFailure(saved.failure);
+            return result;
+        }
+        serverLost(describeFailure(saved.failure));
+    }
+    result.failure = outbox_.add(shown.contact.name, shown.contact.id, edits);
+    result.queued = result.failure.isEmpty();
+    return result;
+}
+
+void TeamContacts::sendOutbox()
+{
+    if (!store_ || outbox_.empty())
+        return;
+    std::vector<QueuedEdit> remaining;
+    std::vector<HeldEdit> held;
+    int written = 0;
+    QString failure;
+    for (const QueuedEdit &queued : outbox_.entries()) {
+        if (queued.held || !failure.isEmpty()) {
+            remaining.push_back(queued);
+            continue;
+        }
+        auto contact = store_->findOrAppend(queued.contact);
+        auto saved =
+            contact ? store_->save(contact.value->id, {queued.edit}) : PgOutcome<SaveReport>{};
+        if (!contact || !saved) {
+            failure = describeFailure(contact ? saved.failure : contact.failure);
+            remaining.push_back(queued);
+            continue;
+        }
+        written += saved.value->saved.size();
+        for (const LabelConflict &c : saved.value->conflicts) {
+            held.push_back({contact.value->name, c});
+            remaining.push_back(
+                {contact.value->name, contact.value->id, {c.label, c.theirs, c.mine}, true});
+        }
+    }
+    const QString kept = outbox_.replace(remaining);
+    emit outboxSent(written, held, failure.isEmpty() ? kept : failure);
+}
+
+bool TeamContacts::waitUntilReachable(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!store_ && timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(10);
+    }
+    return store_ != nullptr;
+}
+
+} // namespace team
