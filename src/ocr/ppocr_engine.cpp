@@ -1,6 +1,7 @@
 #include "ppocr_engine.h"
 
 #include "codes/common/whole_file_qt.h"
+#include "ctc_line.h"
 #include "onnx_graph.h"
 #include "strip_image.h"
 
@@ -35,11 +36,6 @@ bool readWhole(const QString &path, QByteArray *bytes, QString *why)
 }
 
 constexpr int kMinInputWidth = 8;
-
-bool isWordCharacter(QChar c)
-{
-    return c.isLetter() || c.isDigit();
-}
 
 // Grey, dark on white, height 48, values scaled to [-1, 1], the grey in all three channels.
 onnx::Tensor networkInput(const QImage &text)
@@ -135,38 +131,7 @@ QString PpocrEngine::readLine(const QImage &strip)
     if (!text)
         return {};
     const onnx::Tensor result = network->run(networkInput(*text));
-    return decode(checkedScores(result, characters.size()));
-}
-
-// Greedy CTC: the best class per step, repeats merged, blanks dropped. The network seldom
-// makes the space its best class, even where a name's Latin and Chinese parts stand apart,
-// but it does give the space a clear share of the blank steps between them (a few hundredths
-// and more, against thousandths between the letters of one word): such a share puts a space
-// between two letters or digits (never beside a sign or a badge such as "②").
-QString PpocrEngine::decode(const onnx::Tensor &scores) const
-{
-    constexpr float kSpaceShare = 0.02f;
-    const int64_t classes = scores.shape[2];
-    const int space = int(classes) - 1;
-    QString line;
-    int previous = 0;
-    float spaceShare = 0;
-    for (int64_t step = 0; step < scores.shape[1]; ++step) {
-        const float *p = scores.data.data() + step * classes;
-        int best = int(std::max_element(p, p + classes) - p);
-        spaceShare = std::max(spaceShare, p[space]);
-        if (best == space)
-            best = 0;
-        if (best != 0 && best != previous) {
-            if (spaceShare >= kSpaceShare && !line.isEmpty() && isWordCharacter(line.back()) &&
-                isWordCharacter(characters[best].front()))
-                line += ' ';
-            line += characters[best];
-            spaceShare = 0;
-        }
-        previous = best;
-    }
-    return line;
+    return decodeLine(checkedScores(result, characters.size()), characters);
 }
 
 } // namespace ocr

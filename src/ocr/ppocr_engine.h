@@ -15,8 +15,7 @@ namespace ocr {
 
 namespace onnx {
 class Graph;
-struct Tensor;
-} // namespace onnx
+}
 
 class PpocrEngine : public LocalEngine {
 public:
@@ -34,8 +33,6 @@ public:
 
 private:
     PpocrEngine(std::unique_ptr<onnx::Graph> network, QStringList characters);
-    // The line the network's scores (steps x classes) spell.
-    QString decode(const onnx::Tensor &scores) const;
     std::unique_ptr<onnx::Graph> network;
     QStringList characters; // by class index; 0 is CTC's blank
 };

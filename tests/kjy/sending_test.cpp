@@ -64,13 +64,8 @@ protected:
         // The notes table's contact was read from this chat.
         shownOrigin = {chat, ChatSighting::nextNumber(), ChatNameState::Named};
         set_chat_sighting(shownOrigin);
-        QTableWidget *notes = ui_main.tabw_main;
-        notes->setColumnCount(2);
-        notes->setRowCount(2);
-        notes->setItem(0, 0, new QTableWidgetItem("姓"));
-        notes->setItem(0, 1, new QTableWidgetItem("张"));
-        notes->setItem(1, 0, new QTableWidgetItem("职位"));
-        notes->setItem(1, 1, new QTableWidgetItem("主任"));
+        shownNotes = {{QStringLiteral("姓"), QStringLiteral("张")},
+                      {QStringLiteral("职位"), QStringLiteral("主任")}};
         putFile(phrasePath, QTextCodec::codecForLocale()->fromUnicode(
                                 QStringLiteral("[姓]总\r\n您好![姓][职位]\r\n")));
         setPrintSink([this](const QString &line) { printed << line; });
@@ -262,7 +257,7 @@ TEST_F(SendingTest, FilledPhrasesGoOnlyIntoTheConversationTheShownContactWasRead
                                [&](const QString &name, const ChatSighting &origin) {
                                    if (!namesReachTheTable)
                                        return;
-                                   ui_main.tabw_main->item(0, 1)->setText(surnames.at(name));
+                                   shownNotes[0].value = surnames.at(name);
                                    shownOrigin = origin;
                                },
                                {}});

@@ -4,7 +4,6 @@
 #include "codes/phrases/placeholders.h"
 #include "codes/watching/qjbl.h"
 #include "ui_kjy.h"
-#include "ui_main.h"
 
 #include <QFrame>
 #include <QIcon>
@@ -12,12 +11,12 @@
 #include <QPushButton>
 
 Init_ui_kjy::Init_ui_kjy(std::unique_ptr<QFrame> window_, std::unique_ptr<Ui_Form> ui_,
-                         QMainWindow *main_Window_, Ui_MainWindow *ui_main_,
-                         PhraseWindowServices services)
-    : window(std::move(window_)), ui(std::move(ui_)), main_Window(main_Window_), ui_main(ui_main_),
+                         QMainWindow *main_Window_, PhraseWindowServices services)
+    : window(std::move(window_)), ui(std::move(ui_)), main_Window(main_Window_),
       phraseFile_(path, PhraseFileCodec(services.phraseCodec)), sendMode_(setPath),
       sender_(services.desktop, std::move(services.pause)),
-      shownContactOrigin_(std::move(services.shownContactOrigin)), notice_(window.get()),
+      shownContactOrigin_(std::move(services.shownContactOrigin)),
+      shownNotes_(std::move(services.shownNotes)), notice_(window.get()),
       fileStatus_(ui->verticalLayout_2, QStringLiteral("phraseFileStatus"))
 {
     set();
@@ -166,7 +165,7 @@ QString Init_ui_kjy::whyNotInto(platform::WindowHandle chat, const QString &phra
 {
     // Without a chat window the sender says so; a phrase without placeholders tells nothing
     // about the shown contact and goes to whichever chat is in front.
-    if (chat == platform::kNoWindow || !holdsPlaceholder(phrase, *ui_main->tabw_main))
+    if (chat == platform::kNoWindow || !holdsPlaceholder(phrase, shownNotes_()))
         return {};
     ChatSighting front = get_chat_sighting();
     if (front.window != chat)
@@ -196,7 +195,7 @@ SendKey Init_ui_kjy::chosenSendKey() const
 
 QString Init_ui_kjy::message_formatting(const QString &text) const
 {
-    return fillPlaceholders(text, *ui_main->tabw_main);
+    return fillPlaceholders(text, shownNotes_());
 }
 
 // Compiled here, so that users of this controller do not pull in every other one.

@@ -136,6 +136,10 @@ bool ForegroundWatcher::isOwnWindow(platform::WindowHandle window, const OwnWind
     return window == own.main || window == own.phrase || desktop_.isOwnProcessWindow(window);
 }
 
+// Showing a window raises it, so the one shown last stands above the other where they
+// overlap. Beside a chat window the sidebar goes last: it stays whole, with the phrase
+// window tucked under its edge. While the user works in one of the program's own windows
+// the phrase window goes last, so a phrase being edited or sent is never covered.
 void ForegroundWatcher::showOwnWindows(const OwnWindows &own, bool phraseFirst)
 {
     if (phraseFirst)

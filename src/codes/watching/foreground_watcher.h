@@ -95,6 +95,8 @@ private:
 // finishes on its own, keeping the watcher alive through shared ownership.
 class WatcherThread {
 public:
+    // The sidebar follows a moved chat window or a newly opened conversation within about
+    // a third of a second, while the watcher stays light on the processor.
     static constexpr std::chrono::milliseconds kPause{300};
 
     WatcherThread() = default;
