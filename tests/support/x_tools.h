@@ -61,11 +61,12 @@ inline QRect geometryOf(qulonglong window)
     return rect;
 }
 
-// Without --sync, which waits for ever when the pointer is already there.
 inline void click(const QPoint &at)
 {
-    run("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.2",
-                    "click", "1"});
+    // A synced move to where the pointer already is would wait for motion that never comes.
+    run("xdotool", {"mousemove", "0", "0"});
+    run("xdotool",
+        {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
 }
 
 } // namespace xtools
