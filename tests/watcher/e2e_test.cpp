@@ -4,8 +4,8 @@
 // Arguments: the program to run.
 
 #include "fake_chat_process.h"
+#include "main_window_pixels.h"
 #include "platform/desktop.h"
-#include "table_rows.h"
 #include "x_probe.h"
 
 #include <QCoreApplication>
@@ -192,9 +192,8 @@ protected:
         const QSize client = clientSize(sidebar);
         std::vector<int> rows;
         ASSERT_TRUE(eventually([&] {
-            const auto strip = desktop.captureClientRegion(
-                sidebar, {client.width() - 4, 0, 1, client.height() / 2});
-            return strip && (rows = tableRowMiddles(*strip)).size() >= 6;
+            rows = pixels::tableRowMiddles(desktop, sidebar, client.width(), client.height());
+            return rows.size() >= 6;
         })) << rows.size()
             << " rows";
         const int cellX = clientX + client.width() - 30;

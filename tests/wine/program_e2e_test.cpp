@@ -2,8 +2,8 @@
 // starts in a working folder holding a workbook, docks beside the chat window in front,
 // hides beside any other, reads the contact from the window title or the name strip, saves
 // the shown row, and sends a filled phrase into the chat's input box.
+#include "main_window_pixels.h"
 #include "platform/desktop.h"
-#include "table_rows.h"
 #include "wine_test_support.h"
 #include "xlsx/workbook.h"
 
@@ -36,21 +36,31 @@ std::wstring hostPath(const char *path)
 }
 
 // The program as users get it, in a folder of its own that also holds its data, started from
-// another folder (as a shortcut or the Run box does), its output in a file there.
+// another folder (as a shortcut or the Run box does), its output in a file there. Given a
+// `programFolder` whose datas is laid out already, the program is copied there; otherwise its
+// datas gets a copy of `workbook`.
 class ProgramRun {
 public:
-    explicit ProgramRun(const std::string &phrases = {}, const char *workbook = CN_WORKBOOK)
+    explicit ProgramRun(const std::string &phrases = {}, const std::wstring &programFolder = {},
+                        const char *workbook = CN_WORKBOOK)
+        : programFolder_(programFolder.empty() ? work_.file(L"customer-notes") : programFolder)
     {
         const std::wstring dist = hostPath(CN_DIST_PROGRAM);
         const std::wstring distFolder = dist.substr(0, dist.rfind(L'\\'));
-        EXPECT_TRUE(winetest::copyTree(distFolder, programFolder()));
+        EXPECT_TRUE(winetest::copyTree(distFolder, this->programFolder()));
+        if (programFolder.empty())
+            layOutData(phrases, workbook);
+        start();
+    }
+
+    void layOutData(const std::string &phrases, const char *workbook)
+    {
         CreateDirectoryW(dataFile(L"").c_str(), nullptr);
         CopyFileW(hostPath(workbook).c_str(), workbookPath().c_str(), FALSE);
         if (!phrases.empty()) {
             winetest::writeFile(phrasePath(), phrases);
             winetest::writeFile(dataFile(L"changed.json"), R"({"Enter键": 2, "Ctrl_Enter键": 0})");
         }
-        start();
     }
 
     // Starts the program (again) from the working folder.
@@ -88,7 +98,7 @@ public:
             },
             timeout);
     }
-    std::wstring programFolder() const { return work_.file(L"customer-notes"); }
+    std::wstring programFolder() const { return programFolder_; }
     std::wstring dataFile(const std::wstring &name) const
     {
         return programFolder() + L"\\datas\\" + name;
@@ -115,6 +125,7 @@ private:
     std::wstring outputPath() const { return work_.file(L"printed.txt"); }
 
     winetest::TemporaryFolder work_;
+    std::wstring programFolder_;
     std::unique_ptr<winetest::ChildProcess> process_;
     platform::WindowHandle main_ = 0;
 };
@@ -143,44 +154,24 @@ void click(POINT at)
     ASSERT_TRUE(input().mouseButton(platform::MouseButton::Left, false));
 }
 
-// The middle of the "保存修改" button: the longest run of its blue (#1a73e8) down the middle
-// of the main window's client area. The open cell editor's 1-pixel border has that blue too.
+// The middle of the "保存修改" button on the screen.
 std::optional<POINT> saveButtonCentre(platform::WindowHandle main)
 {
     RECT client{};
     GetClientRect(hwnd(main), &client);
-    const int x = client.right / 2;
-    auto shot = desktop().captureClientRegion(main, {x, 0, 1, client.bottom});
-    if (!shot)
+    const auto y = pixels::saveButtonMiddle(desktop(), main, client.right, client.bottom);
+    if (!y)
         return std::nullopt;
-    int first = -1, length = 0;
-    for (int y = 0, runStart = -1; y <= shot->height; ++y) {
-        if (y < shot->height && shot->at(0, y) == 0xff1a73e8u) {
-            if (runStart < 0)
-                runStart = y;
-        } else if (runStart >= 0) {
-            if (y - runStart > length) {
-                first = runStart;
-                length = y - runStart;
-            }
-            runStart = -1;
-        }
-    }
-    if (first < 0)
-        return std::nullopt;
-    POINT centre{x, first + length / 2};
+    POINT centre{client.right / 2, *y};
     ClientToScreen(hwnd(main), &centre);
     return centre;
 }
 
-// The vertical middles of the notes table's rows, in client pixels: the table starts at the
-// top of the client area.
 std::vector<int> tableRowMiddles(platform::WindowHandle main)
 {
     RECT client{};
     GetClientRect(hwnd(main), &client);
-    auto shot = desktop().captureClientRegion(main, {client.right - 4, 0, 1, client.bottom / 2});
-    return shot ? ::tableRowMiddles(*shot) : std::vector<int>();
+    return pixels::tableRowMiddles(desktop(), main, client.right, client.bottom);
 }
 
 std::string typeText(const std::u32string &text)
@@ -204,12 +195,42 @@ bool clickIntoSidebar(const ProgramRun &run, POINT at)
     return inFront();
 }
 
+// Types `text` into the value of the notes table's row `row` as a user does, and gives the
+// centre of "保存修改". Passes that still see the chat window in front hand its contact over
+// again meanwhile; what is typed stays.
+void typeIntoRow(const ProgramRun &run, int row, const std::u32string &text, POINT *save)
+{
+    std::vector<int> rows;
+    ASSERT_TRUE(waitUntil([&] {
+        return (rows = tableRowMiddles(run.mainWindow())).size() >= std::size_t(row) + 2;
+    })) << rows.size()
+        << " rows";
+    const RECT client = clientOnScreen(run.mainWindow());
+    const POINT value{client.right - 40, client.top + rows[std::size_t(row)]};
+    ASSERT_TRUE(clickIntoSidebar(run, value)) << run.printed();
+    click(value);
+    // A click on the current cell opens its editor once the double-click time is over; keys
+    // typed before would start an editor of their own that this one replaces.
+    std::this_thread::sleep_for(800ms);
+    ASSERT_EQ(typeText(text), "");
+    std::optional<POINT> button;
+    ASSERT_TRUE(
+        waitUntil([&] { return (button = saveButtonCentre(run.mainWindow())).has_value(); }));
+    *save = *button;
+}
+
 std::size_t countOf(const std::string &text, const std::string &part)
 {
     std::size_t count = 0;
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
         ++count;
     return count;
+}
+
+std::string cellText(const std::wstring &workbook, int row, int column)
+{
+    const auto book = xlsx::Workbook::open(winetest::readFile(workbook));
+    return book->activeSheet().cell(row, column).displayText();
 }
 
 } // namespace
@@ -247,7 +268,7 @@ TEST(ProgramUnderWine, ASecondStartShowsTheRunningCopyAndEndsWithZero)
 TEST(ProgramUnderWine, DocksBesideQqShowsTheContactAndHidesBesideAnotherWindow)
 {
     FakeChat qq("qq", {"--name", "张三", "--at", "100,50,800,600"});
-    ProgramRun run({}, CN_TYPED_WORKBOOK);
+    ProgramRun run({}, {}, CN_TYPED_WORKBOOK);
     ASSERT_NE(run.mainWindow(), 0u) << run.printed();
     ASSERT_TRUE(desktop().bringToFront(qq.window()));
 
@@ -265,32 +286,26 @@ TEST(ProgramUnderWine, DocksBesideQqShowsTheContactAndHidesBesideAnotherWindow)
 
     // A new 职位 typed into the notes table stays while QQ, clicked into to reply, hands its
     // name over on every pass; "保存修改" then writes it and leaves the other cells' kinds.
-    std::vector<int> rows;
-    ASSERT_TRUE(waitUntil([&] { return (rows = tableRowMiddles(run.mainWindow())).size() >= 7; }))
-        << rows.size() << " rows";
-    const RECT client = clientOnScreen(run.mainWindow());
-    const POINT positionValue{client.right - 40, client.top + rows[1]}; // 职位's value
-    ASSERT_TRUE(clickIntoSidebar(run, positionValue)) << run.printed();
-    click(positionValue);
-    // A click on the current cell opens its editor once the double-click time is over; keys
-    // typed before would start an editor of their own that this one replaces.
-    std::this_thread::sleep_for(800ms);
-    ASSERT_EQ(typeText(U"总监"), "");
-    click({250, 300}); // into the QQ window
+    POINT save{};
+    ASSERT_NO_FATAL_FAILURE(typeIntoRow(run, 1, U"总监", &save)); // 职位's value
+    click({250, 300});                                            // into the QQ window
     const auto namesPrinted = [&] { return countOf(run.printed(), "张三\n"); };
     const std::size_t before = namesPrinted();
     ASSERT_TRUE(waitUntil([&] { return namesPrinted() >= before + 3; })) << run.printed();
 
     // Back in the sidebar (on a label, which starts no edit), then "保存修改".
+    const RECT client = clientOnScreen(run.mainWindow());
+    const std::vector<int> rows = tableRowMiddles(run.mainWindow());
+    ASSERT_FALSE(rows.empty());
     ASSERT_TRUE(clickIntoSidebar(run, {client.left + 10, client.top + rows[0]})) << run.printed();
-    std::optional<POINT> save;
-    ASSERT_TRUE(waitUntil([&] { return (save = saveButtonCentre(run.mainWindow())).has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return saveButtonCentre(run.mainWindow()).has_value(); }));
+    save = *saveButtonCentre(run.mainWindow());
     const std::string bytesBefore = winetest::readFile(run.workbookPath());
     const auto saved = [&] { return winetest::readFile(run.workbookPath()) != bytesBefore; };
     // Under load a click here now and then did nothing (seen once in a few dozen runs); a
     // user whose click did nothing clicks again (a second save of nothing new writes nothing).
     for (int attempt = 0; attempt < 3 && !saved(); ++attempt) {
-        click(*save);
+        click(save);
         waitUntil(saved, 5s);
     }
     ASSERT_TRUE(saved()) << run.printed();
@@ -544,4 +559,40 @@ TEST(ProgramUnderWine, PhrasesAreWrittenInTheSystemCodePageUnlessTheyLeaveIt)
             << run.printed();
     }
     EXPECT_EQ(ansiBytes(L"早上好"), "\xD4\xE7\xC9\xCF\xBA\xC3");
+}
+
+TEST(ProgramUnderWine, SaveOnAFullDiskKeepsTheWorkbookSaysSoAndWorksOnceThereIsRoom)
+{
+    // A program folder whose datas lies on a full tmpfs (tests/common/full-volumes.sh).
+    const char *folder = std::getenv("CN_FULL_PROGRAM_FOLDER");
+    if (!folder || !*folder)
+        GTEST_SKIP() << "no full file system: "
+                     << (std::getenv("CN_FULL_VOLUMES_SKIP") ? std::getenv("CN_FULL_VOLUMES_SKIP")
+                                                             : "run by full-volumes.sh");
+    FakeChat qq{"qq", {"--name", "张三", "--at", "100,50,800,600"}};
+    ProgramRun run({}, widen(folder));
+    ASSERT_NO_FATAL_FAILURE(dockBeside(qq, run));
+    const std::string original = winetest::readFile(run.workbookPath());
+    ASSERT_FALSE(original.empty());
+
+    POINT save{};
+    ASSERT_NO_FATAL_FAILURE(typeIntoRow(run, 2, U"总监", &save)); // 职位's value
+    click(save);
+
+    ASSERT_TRUE(run.waitForPrinted("磁盘已满")) << run.printed();
+    platform::WindowHandle failed = 0;
+    EXPECT_TRUE(waitUntil([&] { return (failed = run.topLevelWindow("保存失败")) != 0; }));
+    EXPECT_EQ(winetest::readFile(run.workbookPath()), original);
+
+    // The user frees some space, closes the message and presses the button again.
+    const std::string volumes = std::getenv("CN_FULL_VOLUMES");
+    const std::size_t drive = volumes.find("tmpfs-0k=") + 9; // its datas is the program's
+    ASSERT_TRUE(DeleteFileW(widen(volumes.substr(drive, 2) + "\\filler").c_str()));
+    PostMessageW(hwnd(failed), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(waitUntil([&] { return run.topLevelWindow("保存失败") == 0; }));
+    click(save);
+    ASSERT_TRUE(waitUntil([&] { return winetest::readFile(run.workbookPath()) != original; }))
+        << run.printed();
+    EXPECT_EQ(cellText(run.workbookPath(), 2, 1), "张三");
+    EXPECT_EQ(cellText(run.workbookPath(), 2, 3), "总监");
 }
