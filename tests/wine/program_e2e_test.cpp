@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -208,6 +209,9 @@ void typeIntoRow(const ProgramRun &run, int row, const std::u32string &text, POI
     const RECT client = clientOnScreen(run.mainWindow());
     const POINT value{client.right - 40, client.top + rows[std::size_t(row)]};
     ASSERT_TRUE(clickIntoSidebar(run, value)) << run.printed();
+    // Clicks and keys sent while Wine is still activating the sidebar go astray: wait until
+    // the passes, which print the contact while QQ is in front, have stopped.
+    ASSERT_TRUE(run.waitForQuiet(700ms)) << run.printed();
     click(value);
     // A click on the current cell opens its editor once the double-click time is over; keys
     // typed before would start an editor of their own that this one replaces.
@@ -217,6 +221,19 @@ void typeIntoRow(const ProgramRun &run, int row, const std::u32string &text, POI
     ASSERT_TRUE(
         waitUntil([&] { return (button = saveButtonCentre(run.mainWindow())).has_value(); }));
     *save = *button;
+}
+
+// Clicks "保存修改" at `save` until `done`. Under load a click there now and then does
+// nothing (a few times in a few dozen runs, the click seemingly lost); a user whose click did
+// nothing clicks again, and a second save of nothing new writes nothing. False when three
+// clicks did not do.
+bool pressSave(POINT save, const std::function<bool()> &done)
+{
+    for (int attempt = 0; attempt < 3 && !done(); ++attempt) {
+        click(save);
+        waitUntil(done, 5s);
+    }
+    return done();
 }
 
 std::size_t countOf(const std::string &text, const std::string &part)
@@ -301,14 +318,9 @@ TEST(ProgramUnderWine, DocksBesideQqShowsTheContactAndHidesBesideAnotherWindow)
     ASSERT_TRUE(waitUntil([&] { return saveButtonCentre(run.mainWindow()).has_value(); }));
     save = *saveButtonCentre(run.mainWindow());
     const std::string bytesBefore = winetest::readFile(run.workbookPath());
-    const auto saved = [&] { return winetest::readFile(run.workbookPath()) != bytesBefore; };
-    // Under load a click here now and then did nothing (seen once in a few dozen runs); a
-    // user whose click did nothing clicks again (a second save of nothing new writes nothing).
-    for (int attempt = 0; attempt < 3 && !saved(); ++attempt) {
-        click(save);
-        waitUntil(saved, 5s);
-    }
-    ASSERT_TRUE(saved()) << run.printed();
+    ASSERT_TRUE(pressSave(save, [&] {
+        return winetest::readFile(run.workbookPath()) != bytesBefore;
+    })) << run.printed();
     const auto book = xlsx::Workbook::open(winetest::readFile(run.workbookPath()));
     using Kind = xlsx::CellValue::Kind;
     const struct {
@@ -577,9 +589,9 @@ TEST(ProgramUnderWine, SaveOnAFullDiskKeepsTheWorkbookSaysSoAndWorksOnceThereIsR
 
     POINT save{};
     ASSERT_NO_FATAL_FAILURE(typeIntoRow(run, 2, U"总监", &save)); // 职位's value
-    click(save);
-
-    ASSERT_TRUE(run.waitForPrinted("磁盘已满")) << run.printed();
+    ASSERT_TRUE(pressSave(save, [&] {
+        return run.printed().find("磁盘已满") != std::string::npos;
+    })) << run.printed();
     platform::WindowHandle failed = 0;
     EXPECT_TRUE(waitUntil([&] { return (failed = run.topLevelWindow("保存失败")) != 0; }));
     EXPECT_EQ(winetest::readFile(run.workbookPath()), original);
@@ -590,8 +602,7 @@ TEST(ProgramUnderWine, SaveOnAFullDiskKeepsTheWorkbookSaysSoAndWorksOnceThereIsR
     ASSERT_TRUE(DeleteFileW(widen(volumes.substr(drive, 2) + "\\filler").c_str()));
     PostMessageW(hwnd(failed), WM_CLOSE, 0, 0);
     ASSERT_TRUE(waitUntil([&] { return run.topLevelWindow("保存失败") == 0; }));
-    click(save);
-    ASSERT_TRUE(waitUntil([&] { return winetest::readFile(run.workbookPath()) != original; }))
+    ASSERT_TRUE(pressSave(save, [&] { return winetest::readFile(run.workbookPath()) != original; }))
         << run.printed();
     EXPECT_EQ(cellText(run.workbookPath(), 2, 1), "张三");
     EXPECT_EQ(cellText(run.workbookPath(), 2, 3), "总监");
