@@ -1,5 +1,7 @@
 #include "codes/cloud/recognition_settings_dialog.h"
 
+#include "codes/common/window_look.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -106,6 +108,7 @@ void attachRecognitionSettings(QWidget *window)
     QObject::connect(open, &QAction::triggered, window, [window] {
         RecognitionSettingsStore store(programSettings(), platform::systemCredentialStore());
         RecognitionSettingsDialog dialog(store, window);
+        askForCloseButtonOnly(dialog);
         dialog.exec();
     });
     window->addAction(open);

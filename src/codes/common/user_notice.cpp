@@ -41,7 +41,10 @@ void UserNotice::remark(const QString &text)
     overlay->setText(text);
     const int width = window->width() - 2 * kRemarkMargin;
     overlay->setFixedWidth(width);
-    overlay->adjustSize();
+    // As tall as its lines need at that width (adjustSize() would guess a width of its own
+    // for wrapped text and cut the last lines off).
+    overlay->ensurePolished();
+    overlay->setFixedHeight(overlay->heightForWidth(width));
     overlay->move(kRemarkMargin, window->height() / 2 - overlay->height() / 2);
     overlay->raise();
     overlay->show();

@@ -29,6 +29,8 @@ struct PhraseWindowServices {
     platform::Desktop &desktop;
     Pause pause = pauseKeepingEventsFlowing;
     QTextCodec *phraseCodec = nullptr;
+    // The display's scale: the form's sizes are pixels at 100% (96).
+    int dpi = platform::kDefaultDpi;
 };
 
 class Init_ui_kjy : public QObject {
@@ -59,8 +61,12 @@ public slots:
     void cb_state_changed(int state);
     void send_message();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void placeBesideMainWindow();
+    void fitRowsToButtons();
     // Replaces the phrase file with the table as it stands, once the table has been filled.
     void writePhraseFile();
     void loadSendMode();
@@ -73,4 +79,5 @@ private:
     PhraseSender sender_;
     UserNotice notice_;
     StatusLine fileStatus_;
+    const int dpi_;
 };

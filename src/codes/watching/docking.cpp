@@ -63,8 +63,10 @@ int phraseOuterWidth(const QWidget &phrase, platform::Desktop &desktop,
 } // namespace
 
 platform::Status placePhraseWindow(const QWidget &mainWindow, platform::Desktop &desktop,
-                                   platform::WindowHandle phraseWindow, Side side, int dpi)
+                                   platform::WindowHandle phraseWindow, Side side,
+                                   const ChatScreen &screen)
 {
+    const int dpi = screen.dpi;
     if (phraseWindow == platform::kNoWindow)
         return platform::Status::failure("no phrase window is open");
     const QWidget *phrase = QWidget::find(WId(phraseWindow));
@@ -72,8 +74,10 @@ platform::Status placePhraseWindow(const QWidget &mainWindow, platform::Desktop 
         return platform::Status::failure("the phrase window is gone");
     const int overlap = scaled(kPhraseOverlap, dpi);
     const int width = phraseOuterWidth(*phrase, desktop, phraseWindow, dpi);
-    const int x = side == Side::Right ? mainWindow.x() + mainWindow.width() - overlap
-                                      : mainWindow.x() + overlap - width;
+    int x = mainWindow.x() + mainWindow.width() - overlap;
+    if (side == Side::Left ||
+        (screen.workArea && x + width > screen.workArea->x + screen.workArea->width))
+        x = mainWindow.x() + overlap - width;
     const platform::Rect outer{x, mainWindow.y(), width,
                                mainWindow.height() + scaled(kPhraseFrameHeight, dpi)};
     return desktop.placeTopmost(phraseWindow, outer);
@@ -90,7 +94,7 @@ Side dock(QWidget &mainWindow, platform::Desktop &desktop, platform::WindowHandl
     mainWindow.move(place.frame);
     mainWindow.resize(mainWindow.width(), place.clientHeight);
     const platform::Status placed =
-        placePhraseWindow(mainWindow, desktop, phraseWindow, place.phraseSide, screen.dpi);
+        placePhraseWindow(mainWindow, desktop, phraseWindow, place.phraseSide, screen);
     if (!placed)
         printLine(QString::fromStdString(placed.error) + QStringLiteral(" move_winidow"));
     return place.phraseSide;

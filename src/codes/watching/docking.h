@@ -52,8 +52,10 @@ Placement placeFor(const platform::Rect &request, int frameWidth, int frameExtra
 Side dock(QWidget &mainWindow, platform::Desktop &desktop, platform::WindowHandle phraseWindow,
           const platform::Rect &request, const ChatScreen &screen = {});
 
-// Places the phrase window on `side` of the main window, topmost.
+// Places the phrase window on `side` of the main window, topmost; on its left instead where
+// the monitor has no room for it on the right.
 platform::Status placePhraseWindow(const QWidget &mainWindow, platform::Desktop &desktop,
-                                   platform::WindowHandle phraseWindow, Side side, int dpi);
+                                   platform::WindowHandle phraseWindow, Side side,
+                                   const ChatScreen &screen);
 
 } // namespace docking
