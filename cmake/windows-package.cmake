@@ -76,24 +76,41 @@ if(CMAKE_STRIP)
     set(cn_strip_runtime ${CMAKE_STRIP} --strip-unneeded ${cn_dist_runtime_dlls})
 endif()
 
+# Qt's own texts in Chinese (Debian's qttranslations5-l10n, the same for every system), beside
+# the built programs for the tests and in the dist folder.
+find_file(CN_QT_CHINESE qtbase_zh_CN.qm HINTS ${CN_QT_TRANSLATIONS_DIR} /usr/share/qt5/translations
+          DOC "Qt's Chinese translation qtbase_zh_CN.qm" NO_CMAKE_FIND_ROOT_PATH)
+if(NOT CN_QT_CHINESE)
+    message(FATAL_ERROR "No qtbase_zh_CN.qm found (Debian: qttranslations5-l10n): set CN_QT_CHINESE")
+endif()
+set(cn_build_translation ${CMAKE_BINARY_DIR}/translations/qtbase_zh_CN.qm)
+add_custom_command(OUTPUT ${cn_build_translation}
+                   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/translations
+                   COMMAND ${CMAKE_COMMAND} -E copy ${CN_QT_CHINESE} ${CMAKE_BINARY_DIR}/translations
+                   DEPENDS ${CN_QT_CHINESE})
+add_custom_target(cn_translations ALL DEPENDS ${cn_build_translation})
+
 file(GLOB cn_styles CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/qss/*)
 add_custom_command(
     OUTPUT ${cn_dist_zip}
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${cn_dist} ${cn_dist_zip}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${cn_dist}/platforms ${cn_dist}/imageformats
-            ${cn_dist}/tessdata ${cn_dist}/qss
+            ${cn_dist}/styles ${cn_dist}/translations ${cn_dist}/tessdata ${cn_dist}/qss
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:customer-notes> $<TARGET_FILE:Qt5::Core>
             $<TARGET_FILE:Qt5::Gui> $<TARGET_FILE:Qt5::Widgets> $<TARGET_FILE:Qt5::Network>
             ${cn_runtime_dlls} ${PROJECT_SOURCE_DIR}/resources/logo.ico ${cn_dist}
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:Qt5::QWindowsIntegrationPlugin>
             ${cn_dist}/platforms
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:Qt5::QICOPlugin> ${cn_dist}/imageformats
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:Qt5::QWindowsVistaStylePlugin> ${cn_dist}/styles
+    COMMAND ${CMAKE_COMMAND} -E copy ${CN_QT_CHINESE} ${cn_dist}/translations
     COMMAND ${CMAKE_COMMAND} -E copy ${cn_models} ${cn_dist}/tessdata
     COMMAND ${CMAKE_COMMAND} -E copy ${cn_styles} ${cn_dist}/qss
     ${cn_copy_ppocr}
     COMMAND ${cn_strip_runtime}
     COMMAND ${CMAKE_COMMAND} -E chdir ${cn_dist_root}
             ${CMAKE_COMMAND} -E tar cf customer-notes.zip --format=zip customer-notes
-    DEPENDS customer-notes ${cn_models} ${cn_ppocr_models} ${cn_styles} ${PROJECT_SOURCE_DIR}/resources/logo.ico
+    DEPENDS customer-notes ${cn_models} ${cn_ppocr_models} ${cn_styles} ${CN_QT_CHINESE}
+            ${PROJECT_SOURCE_DIR}/resources/logo.ico
     COMMENT "Laying out dist/customer-notes and zipping it")
 add_custom_target(dist ALL DEPENDS ${cn_dist_zip})

@@ -2,6 +2,7 @@
 #include "codes/common/window_look.h"
 #include "codes/shell/code_ui_main.h"
 #include "codes/shell/data_folder.h"
+#include "codes/shell/qt_translations.h"
 #include "codes/shell/single_instance.h"
 #include "codes/shell/style_sheet.h"
 
@@ -19,6 +20,7 @@ int main(int argc, char *argv[])
     QApplication::setPalette(QApplication::style()->standardPalette());
     app.installEventFilter(new PlaceholderHints(&app));
     enterDataFolder();
+    installQtChinese(app);
 
     SingleInstance instance(QDir::currentPath());
     if (!instance.claim()) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <random>
@@ -121,6 +122,25 @@ TEST_F(WholeFile, AFileMarkedReadOnlyIsNotReplaced)
     EXPECT_EQ(bytesOf(target()), "old");
     EXPECT_EQ(namesIn(folder).size(), 1u);
 }
+
+#ifndef _WIN32
+// A file the immutable attribute locks (chattr +i, as root on ext4): the folder takes the
+// temporary file, the rename over the locked file is refused, and the message says why.
+TEST_F(WholeFile, ALockedFileIsReportedAsLocked)
+{
+    put(target(), "old");
+    const std::string quoted = "'" + target().string() + "'";
+    if (std::system(("chattr +i " + quoted + " 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "chattr +i needs root and a file system that keeps the attribute";
+    const wholefile::Outcome outcome = wholefile::replace(target(), "new", Sync::ToDisk);
+    std::system(("chattr -i " + quoted).c_str());
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.message.rfind("原文件被锁定", 0), 0u) << outcome.message;
+    EXPECT_EQ(outcome.message.find("文件夹"), std::string::npos) << outcome.message;
+    EXPECT_EQ(bytesOf(target()), "old");
+    EXPECT_EQ(namesIn(folder).size(), 1u);
+}
+#endif
 
 TEST_F(WholeFile, ReadsTheWholeFileUpToTheLimit)
 {

@@ -336,4 +336,5 @@ TEST(RecordView, MovedAsideWorkbookIsToldOnceInTheWindow)
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(f.alerts(), QStringList({notice}));
+    EXPECT_EQ(f.printed.count(notice), 1) << f.printed.join('\n').toStdString();
 }

@@ -131,7 +131,7 @@ TEST(BareSession, SaysNoStoreIsAvailableAndStoresNothing)
     KeychainCredentialStore store("customer-notes-test", std::chrono::seconds(5));
     std::string why;
     EXPECT_FALSE(store.available(&why));
-    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(why, "这个会话没有 D-Bus 会话总线"); // not the bus's raw error
     const platform::Status written = store.write("ocr-secret", "secret");
     EXPECT_FALSE(written.ok);
     EXPECT_EQ(written.error.find("secret\""), std::string::npos);

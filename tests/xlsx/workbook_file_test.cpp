@@ -136,9 +136,9 @@ TEST_F(WorkbookFile, AnUnreadableFileIsMovedAsideNeverOverwritten)
     const QStringList aside = QDir(dir.filePath("datas")).entryList({"客户信息.xlsx.unreadable-*"});
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(readFile(dir.filePath("datas/" + aside[0])), "PK\x03\x04 this is no workbook");
-    ASSERT_EQ(printed.size(), 1);
-    EXPECT_TRUE(printed[0].contains(aside[0])) << printed[0].toStdString();
-    EXPECT_EQ(book.openNotice(), printed[0]);
+    // The notice is the window's to tell (once); the workbook itself prints nothing.
+    EXPECT_TRUE(printed.isEmpty()) << printed.join('\n').toStdString();
+    EXPECT_TRUE(book.openNotice().contains(aside[0])) << book.openNotice().toStdString();
     EXPECT_TRUE(book.getLabel().isEmpty());
     book.save();
     EXPECT_TRUE(QFile::exists(path()));
@@ -147,6 +147,18 @@ TEST_F(WorkbookFile, AnUnreadableFileIsMovedAsideNeverOverwritten)
     writeFile(path(), "damaged again");
     KeHuGuanLi again(path());
     EXPECT_EQ(QDir(dir.filePath("datas")).entryList({"客户信息.xlsx.unreadable-*"}).size(), 2);
+}
+
+TEST_F(WorkbookFile, AnOldExcelWorkbookRenamedToXlsxIsToldForWhatItIs)
+{
+    QDir().mkpath(dir.filePath("datas"));
+    writeFile(path(), std::string("\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1", 8) + std::string(504, '\0'));
+    KeHuGuanLi book(path());
+    const QString notice = book.openNotice();
+    EXPECT_TRUE(notice.contains(".xls）")) << notice.toStdString();
+    EXPECT_TRUE(notice.contains("另存为")) << notice.toStdString();
+    EXPECT_FALSE(notice.contains("zip")) << notice.toStdString();
+    EXPECT_EQ(QDir(dir.filePath("datas")).entryList({"客户信息.xlsx.unreadable-*"}).size(), 1);
 }
 
 TEST_F(WorkbookFile, AnUnreadableFileThatCannotBeMovedIsNeverSavedOver)

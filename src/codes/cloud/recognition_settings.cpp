@@ -115,7 +115,7 @@ platform::Status RecognitionSettingsStore::syncSettings()
 {
     settings.sync();
     if (settings.status() != QSettings::NoError)
-        return platform::Status::failure(QString("the settings file %1 could not be written")
+        return platform::Status::failure(QString("无法写入设置文件 %1")
                                              .arg(settings.fileName())
                                              .toStdString());
     return {};

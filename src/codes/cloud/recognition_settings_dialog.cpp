@@ -1,8 +1,8 @@
 #include "codes/cloud/recognition_settings_dialog.h"
 
+#include "codes/common/dialog_parts.h"
 #include "codes/common/window_look.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -13,13 +13,6 @@
 namespace {
 
 const char *const kTitle = "识别设置";
-
-QLabel *wrappedLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    return label;
-}
 
 } // namespace
 
@@ -104,13 +97,10 @@ void RecognitionSettingsDialog::accept()
 
 void attachRecognitionSettings(QWidget *window)
 {
-    auto *open = new QAction(QString::fromUtf8(kTitle), window);
-    QObject::connect(open, &QAction::triggered, window, [window] {
+    addContextMenuEntry(window, QString::fromUtf8(kTitle), [window] {
         RecognitionSettingsStore store(programSettings(), platform::systemCredentialStore());
         RecognitionSettingsDialog dialog(store, window);
         askForCloseButtonOnly(dialog);
         dialog.exec();
     });
-    window->addAction(open);
-    window->setContextMenuPolicy(Qt::ActionsContextMenu);
 }

@@ -54,6 +54,12 @@ bool isBusy(SystemError code)
            code == ERROR_LOCK_VIOLATION;
 }
 
+// Windows tells a locked file from a busy one by no code of its own.
+bool isLocked(SystemError)
+{
+    return false;
+}
+
 std::string reasonOf(SystemError code)
 {
     wchar_t *text = nullptr;
@@ -196,6 +202,12 @@ bool isMissing(SystemError code)
 bool isBusy(SystemError code)
 {
     return code == EBUSY || code == ETXTBSY;
+}
+
+// The file itself refuses every change: the immutable or append-only attribute (chattr +i).
+bool isLocked(SystemError code)
+{
+    return code == EPERM;
 }
 
 std::string reasonOf(SystemError code)
@@ -379,6 +391,10 @@ Outcome renameWithRetry(const fs::path &from, const fs::path &to, Sync sync)
         if (renameOver(from, to, sync))
             return {};
         const SystemError code = lastError();
+        if (isLocked(code))
+            return failure("原文件被锁定，不能更改（设了不可更改属性，lsattr 可查看，chattr -i "
+                           "可解除）",
+                           code);
         if (!isBusy(code) || std::chrono::steady_clock::now() - start >= kReplaceRetry)
             return failure(isBusy(code) ? "无法替换原文件，它可能正被其他程序（如 Excel）打开"
                                         : "无法替换原文件",

@@ -1,6 +1,5 @@
 #include "codes/records/xlsxCaoZuo.h"
 
-#include "codes/common/console.h"
 #include "codes/common/whole_file_qt.h"
 #include "xlsx/workbook.h"
 
@@ -33,6 +32,13 @@ QString describe(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
+// Excel 97-2003 workbooks (.xls) are OLE2 compound files, which begin with these bytes.
+bool isOldExcelFormat(const std::string &bytes)
+{
+    static const std::string kOle2Signature("\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1", 8);
+    return bytes.compare(0, kOle2Signature.size(), kOle2Signature) == 0;
+}
+
 } // namespace
 
 KeHuGuanLi::KeHuGuanLi(const QString &filename)
@@ -54,6 +60,10 @@ std::unique_ptr<xlsx::Workbook> KeHuGuanLi::openOrStart()
     QString why;
     try {
         std::string bytes = readWholeFile(filename);
+        if (isOldExcelFormat(bytes))
+            throw std::runtime_error(
+                "它是旧格式的 Excel 97-2003 工作簿（.xls），只是扩展名为 .xlsx；请用 Excel 或 WPS "
+                "打开它，选“另存为”，保存类型选“Excel 工作簿 (*.xlsx)”，存回原来的文件名");
         const QByteArray hash = contentHash(bytes.data(), qint64(bytes.size()));
         auto workbook = xlsx::Workbook::open(std::move(bytes));
         disk_ = {true, info.size(), info.lastModified(), hash};
@@ -78,7 +88,7 @@ std::unique_ptr<xlsx::Workbook> KeHuGuanLi::openOrStart()
             QString("无法保存：%1 无法读取也无法改名，保存会覆盖它（%2）").arg(filename, why);
         disk_ = {true, info.size(), info.lastModified(), {}};
     }
-    printLine(notice_);
+    // Told once, by whoever shows openNotice() (the main window prints it with its alert).
     return xlsx::Workbook::create();
 }
 

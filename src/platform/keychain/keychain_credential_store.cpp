@@ -31,15 +31,15 @@ JobOutcome finish(QKeychain::Job &job, std::chrono::milliseconds timeout)
     if (!done)
         loop.exec();
     if (!done)
-        return {QKeychain::OtherError, QStringLiteral("the credential store did not answer")};
+        return {QKeychain::OtherError, QStringLiteral("系统凭据存储没有回应")};
     return {job.error(), job.errorString()};
 }
 
 std::string describe(const JobOutcome &outcome)
 {
     if (outcome.error == QKeychain::NoBackendAvailable)
-        return "no credential store (Secret Service) is running in this session";
-    return ("the credential store failed: " + outcome.message).toStdString();
+        return "这个会话里没有运行系统凭据存储（Secret Service）";
+    return ("系统凭据存储出错（" + outcome.message + "）").toStdString();
 }
 
 } // namespace
@@ -50,8 +50,9 @@ bool KeychainCredentialStore::available(std::string *why)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
+        // The bus's own error names sockets and addresses, which tell the user nothing.
         if (why)
-            *why = ("no D-Bus session bus (" + bus.lastError().message() + ")").toStdString();
+            *why = "这个会话没有 D-Bus 会话总线";
         return false;
     }
     const QStringList stores = {QStringLiteral("org.freedesktop.secrets"),
@@ -63,7 +64,7 @@ bool KeychainCredentialStore::available(std::string *why)
         if (names->isServiceRegistered(store) || startable.contains(store))
             return true;
     if (why)
-        *why = "no credential store (Secret Service) runs in this session";
+        *why = "这个会话里没有运行系统凭据存储（Secret Service）";
     return false;
 }
 

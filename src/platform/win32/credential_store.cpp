@@ -40,7 +40,8 @@ public:
         const DWORD error = GetLastError();
         SecureZeroMemory(blob.data(), blob.size());
         if (!written)
-            return Status::failure("CredWrite " + name + ": " + win32::errorText(error));
+            return Status::failure("无法写入 Windows 凭据管理器的 " + name + "（" +
+                                   win32::errorText(error) + "）");
         return Status::success();
     }
 
@@ -51,7 +52,8 @@ public:
         const DWORD error = GetLastError();
         if (error == ERROR_NOT_FOUND)
             return Status::success(); // nothing stored: already as asked
-        return Status::failure("CredDelete " + name + ": " + win32::errorText(error));
+        return Status::failure("无法从 Windows 凭据管理器删除 " + name + "（" +
+                               win32::errorText(error) + "）");
     }
 };
 
