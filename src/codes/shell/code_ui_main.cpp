@@ -226,7 +226,7 @@ void Init_window_main::open_excel()
     // A Linux file name is bytes: hand over the ones Qt names the file by, the locale's.
     const std::string bytes = QFile::encodeName(path).toStdString();
 #endif
-    const platform::Status opened = desktop.openWithRegisteredApplication(bytes);
+    const cn::Status opened = desktop.openWithRegisteredApplication(bytes);
     if (!opened)
         printLine(QString::fromStdString(opened.error));
 }
