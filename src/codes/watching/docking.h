@@ -61,7 +61,7 @@ Side dock(QWidget &mainWindow, platform::Desktop &desktop, const QWidget *phrase
           const platform::Rect &request, const ChatScreen &screen = {});
 
 // Places the phrase window on `side` of the main window, topmost.
-platform::Status placePhraseWindow(const QWidget &mainWindow, platform::Desktop &desktop,
-                                   const QWidget &phraseWindow, Side side, int dpi);
+cn::Status placePhraseWindow(const QWidget &mainWindow, platform::Desktop &desktop,
+                             const QWidget &phraseWindow, Side side, int dpi);
 
 } // namespace docking
