@@ -544,3 +544,81 @@ TEST(ProgramUnderWine, SaveOnAFullDiskKeepsTheWorkbookSaysSoAndWorksOnceThereIsR
     EXPECT_EQ(cellText(run.workbookPath(), 2, 1), "张三");
     EXPECT_EQ(cellText(run.workbookPath(), 2, 3), "总监");
 }
+
+namespace {
+
+// True once the sidebar and the phrase window beside it stand at the chat window's right
+// edge, so that a point taken from the phrase window now hits what it aims at.
+bool dockedWithPhrasesBeside(const ProgramRun &run, platform::WindowHandle phrases,
+                             platform::WindowHandle chat)
+{
+    const RECT chatFrame = outerRect(chat), main = outerRect(run.mainWindow());
+    const RECT beside = outerRect(phrases);
+    // The phrase window's frame starts at the sidebar's x plus its client width.
+    return main.left == chatFrame.right && main.top == chatFrame.top && beside.left > main.left &&
+           beside.left <= main.right && beside.top == main.top;
+}
+
+std::string rectsOf(const std::vector<platform::WindowHandle> &windows)
+{
+    std::ostringstream out;
+    for (platform::WindowHandle w : windows) {
+        const RECT r = outerRect(w);
+        out << r.left << "," << r.top << "-" << r.right << "," << r.bottom << " ";
+    }
+    return out.str();
+}
+
+bool anyRecordHolds(const std::vector<const FakeChat *> &chats, const std::string &text)
+{
+    for (const FakeChat *chat : chats)
+        if (chat->recordText().find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// From QQ 张三 to WeChat 李四, then to a group chat whose name strip shows nothing: "发送"
+// pressed the moment the sidebar stands beside the new chat never pastes 张三's details.
+TEST(ProgramUnderWine, ASwitchThenAnImmediateSendNeverPastesThePreviousContactsValues)
+{
+    // Placed so that the sidebar, docked beside the chat before, covers no name strip.
+    FakeChat wechat("wechat", {"--name", "李四", "--at", "60,120,700,600"});
+    FakeChat group("dingtalk", {"--name", " ", "--at", "60,40,700,600"});
+    PhrasesBesideQq docked(ansiBytes(L"您好![姓][职位]"));
+    ASSERT_NO_FATAL_FAILURE(docked.open());
+    const ProgramRun &run = docked.run;
+    const std::vector<const FakeChat *> chats{&docked.qq, &wechat, &group};
+
+    ASSERT_TRUE(desktop().bringToFront(wechat.window()));
+    ASSERT_TRUE(waitUntil([&] {
+        return dockedWithPhrasesBeside(run, docked.phrases, wechat.window());
+    })) << rectsOf({wechat.window(), run.mainWindow(), docked.phrases})
+        << run.printed();
+    click(firstPhraseRow(docked.phrases, 250)); // "发送"
+    // Refused while 李四 is being read, or, had the reading been quicker, 李四's own values.
+    EXPECT_TRUE(waitUntil([&] {
+        return run.printed().find("没有发送: 正在识别当前聊天对象") != std::string::npos ||
+               wechat.recordText().find("paste ") != std::string::npos;
+    })) << run.printed()
+        << wechat.recordText();
+    EXPECT_FALSE(anyRecordHolds(chats, "张主任")) << wechat.recordText();
+
+    ASSERT_TRUE(desktop().bringToFront(group.window()));
+    ASSERT_TRUE(waitUntil([&] {
+        return dockedWithPhrasesBeside(run, docked.phrases, group.window());
+    })) << run.printed();
+    click(firstPhraseRow(docked.phrases, 250));
+    // Once the strip has read as nothing the sidebar says so, and "发送" keeps refusing.
+    ASSERT_TRUE(run.waitForPrinted("显示的是 李四 的资料，不是当前聊天对象", 60s)) << run.printed();
+    const std::size_t before = run.printed().size();
+    click(firstPhraseRow(docked.phrases, 250));
+    EXPECT_TRUE(waitUntil([&] {
+        return run.printed().find("没有发送: 当前聊天对象未识别", before) != std::string::npos;
+    })) << run.printed();
+    std::this_thread::sleep_for(300ms); // a paste, had one been made, is recorded by now
+    EXPECT_FALSE(anyRecordHolds({&group}, "paste ")) << group.recordText();
+    EXPECT_FALSE(anyRecordHolds({&docked.qq}, "paste ")) << docked.qq.recordText();
+    EXPECT_FALSE(anyRecordHolds(chats, "张主任"));
+}
