@@ -119,14 +119,15 @@ QString settled(const std::vector<ReadCharacter> &read, size_t i, const QStringL
 
 } // namespace
 
-QString decodeLine(const onnx::Tensor &scores, const QStringList &characters)
+DecodedLine decodeLine(const onnx::Tensor &scores, const QStringList &characters)
 {
     const std::vector<ReadCharacter> read = readCharacters(scores, characters);
-    QString line;
+    DecodedLine line;
     for (size_t i = 0; i < read.size(); ++i) {
         if (read[i].spaceBefore)
-            line += ' ';
-        line += settled(read, i, characters);
+            line.text += ' ';
+        line.text += settled(read, i, characters);
+        line.weakestShare = std::min(line.weakestShare, read[i].bestShare);
     }
     return line;
 }

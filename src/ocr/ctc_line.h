@@ -19,8 +19,15 @@
 
 namespace ocr {
 
+struct DecodedLine {
+    QString text;
+    // The smallest share the network gave any character of the line at its surest step;
+    // 1 for an empty line.
+    float weakestShare = 1;
+};
+
 // `scores`: 1 x steps x classes, each step's shares of the classes. `characters`: one text
 // per class; class 0 is CTC's blank, the last class the space.
-QString decodeLine(const onnx::Tensor &scores, const QStringList &characters);
+DecodedLine decodeLine(const onnx::Tensor &scores, const QStringList &characters);
 
 } // namespace ocr

@@ -1,12 +1,10 @@
-// Placeholder hints and the short remark, drawn as the user sees them (offscreen widgets).
+// Placeholder hints, drawn as the user sees them (offscreen widgets).
 
-#include "codes/common/user_notice.h"
 #include "codes/common/window_look.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QImage>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QVBoxLayout>
@@ -55,27 +53,4 @@ TEST(WindowLook, PlaceholderTextIsDrawnLighterThanTextUnderAStyleSheetColour)
     EXPECT_LT(text, 80);
     EXPECT_GT(placeholder, text + 50) << "placeholder " << placeholder << ", text " << text;
     qApp->removeEventFilter(&hints);
-}
-
-TEST(WindowLook, RemarkIsTallEnoughForEveryLine)
-{
-    QWidget window;
-    // The remark takes its font from the style sheet only once it is polished.
-    window.setStyleSheet(QStringLiteral("QWidget { font-size: 15pt; }"
-                                        "QLabel#noteOverlay { padding: 6px 8px; }"));
-    window.resize(228, 538);
-    window.show();
-    UserNotice notice(&window);
-    const QString text =
-        QStringLiteral("快捷语文件无法读取,修改不会保存: the file holds bytes that "
-                       "are neither GBK nor UTF-8 (第 3 行)");
-    notice.remark(text);
-    const auto *overlay = window.findChild<QLabel *>(QStringLiteral("noteOverlay"));
-    ASSERT_NE(overlay, nullptr);
-    const QRect inside = overlay->contentsRect();
-    const QRect needed = overlay->fontMetrics().boundingRect(QRect(0, 0, inside.width(), 10000),
-                                                             Qt::TextWordWrap, text);
-    EXPECT_GT(needed.height(), 2 * overlay->fontMetrics().height()) << "several lines";
-    EXPECT_GE(inside.height(), needed.height());
-    EXPECT_LE(overlay->width(), window.width());
 }

@@ -52,7 +52,8 @@ class DecodeLine : public ::testing::TestWithParam<Case> {};
 
 TEST_P(DecodeLine, SpellsTheName)
 {
-    EXPECT_EQ(ocr::decodeLine(scores(GetParam().steps), kCharacters).toStdString(), GetParam().line)
+    EXPECT_EQ(ocr::decodeLine(scores(GetParam().steps), kCharacters).text.toStdString(),
+              GetParam().line)
         << GetParam().what;
 }
 
@@ -96,5 +97,15 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"the runner-up of a character's strongest step counts",
              {only("A"), {{"1", 0.99f}, {"l", 0.001f}}, {{"1", 0.8f}, {"l", 0.2f}}, only("e")},
              "Ale"}));
+
+TEST(DecodeLine, TellsHowSureItsWeakestCharacterIs)
+{
+    EXPECT_FLOAT_EQ(
+        ocr::decodeLine(scores({only("A"), {{"1", 0.6f}, {"l", 0.3f}}, {{"1", 0.8f}}, only("e")}),
+                        kCharacters)
+            .weakestShare,
+        0.8f);
+    EXPECT_FLOAT_EQ(ocr::decodeLine(scores({only(""), gap(0.3f)}), kCharacters).weakestShare, 1.f);
+}
 
 } // namespace

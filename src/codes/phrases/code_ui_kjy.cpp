@@ -229,9 +229,12 @@ void Init_ui_kjy::send_message()
         notice_.remark(QStringLiteral("没有发送: %1").arg(why));
         return;
     }
-    const QString failure = sender_.send(chat, message_formatting(cell->text()), chosenSendKey());
-    if (!failure.isEmpty())
-        notice_.remark(failure);
+    const cn::Status sent = sender_.send(chat, message_formatting(cell->text()), chosenSendKey());
+    if (sent)
+        return;
+    notice_.remark(QString::fromStdString(sent.message));
+    if (!sent.error.empty())
+        printLine(QString::fromStdString(sent.error));
 }
 
 QString Init_ui_kjy::whyNotInto(platform::WindowHandle chat, const QString &phrase) const

@@ -195,8 +195,8 @@ void Init_window_main::save()
     } catch (const std::exception &failure) {
         notice.alert(
             QStringLiteral("保存失败"),
-            QStringLiteral("%1\n\n你的修改还在表格里，没有丢失。请先处理上面的问题（例如在 "
-                           "Excel 或 WPS 中关闭这个文件），然后再点击“保存修改”。")
+            QStringLiteral("%1\n\n你的修改还在表格里，没有丢失。请先处理上面的问题（例如腾出磁盘"
+                           "空间，或在 Excel 或 WPS 中关闭这个文件），然后再点击“保存修改”。")
                 .arg(QString::fromStdString(failure.what())));
         return;
     }
@@ -251,7 +251,7 @@ void Init_window_main::open_excel()
     // A Linux file name is bytes: hand over the ones Qt names the file by, the locale's.
     const std::string bytes = QFile::encodeName(path).toStdString();
 #endif
-    const platform::Status opened = desktop.openWithRegisteredApplication(bytes);
+    const cn::Status opened = desktop.openWithRegisteredApplication(bytes);
     if (!opened)
         printLine(QString::fromStdString(opened.error));
 }

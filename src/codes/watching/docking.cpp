@@ -62,8 +62,8 @@ int phraseOuterWidth(const QWidget &phrase, platform::Desktop &desktop, int dpi)
 
 } // namespace
 
-platform::Status placePhraseWindow(const QWidget &mainWindow, platform::Desktop &desktop,
-                                   const QWidget &phraseWindow, Side side, const ChatScreen &screen)
+cn::Status placePhraseWindow(const QWidget &mainWindow, platform::Desktop &desktop,
+                             const QWidget &phraseWindow, Side side, const ChatScreen &screen)
 {
     const int dpi = screen.dpi;
     const int overlap = scaled(kPhraseOverlap, dpi);
@@ -87,10 +87,9 @@ Side dock(QWidget &mainWindow, platform::Desktop &desktop, const QWidget *phrase
         return place.phraseSide;
     mainWindow.move(place.frame);
     mainWindow.resize(mainWindow.width(), place.clientHeight);
-    const platform::Status placed =
-        phraseWindow
-            ? placePhraseWindow(mainWindow, desktop, *phraseWindow, place.phraseSide, screen)
-            : platform::Status::failure("no phrase window is open");
+    const cn::Status placed = phraseWindow ? placePhraseWindow(mainWindow, desktop, *phraseWindow,
+                                                               place.phraseSide, screen)
+                                           : cn::Status::failure("no phrase window is open");
     if (!placed)
         printLine(QString::fromStdString(placed.error) + QStringLiteral(" move_winidow"));
     return place.phraseSide;

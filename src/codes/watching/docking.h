@@ -62,8 +62,7 @@ Side dock(QWidget &mainWindow, platform::Desktop &desktop, const QWidget *phrase
 
 // Places the phrase window on `side` of the main window, topmost; on its left instead where
 // the monitor has no room for it on the right.
-platform::Status placePhraseWindow(const QWidget &mainWindow, platform::Desktop &desktop,
-                                   const QWidget &phraseWindow, Side side,
-                                   const ChatScreen &screen);
+cn::Status placePhraseWindow(const QWidget &mainWindow, platform::Desktop &desktop,
+                             const QWidget &phraseWindow, Side side, const ChatScreen &screen);
 
 } // namespace docking
