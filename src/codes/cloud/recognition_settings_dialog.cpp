@@ -1,7 +1,6 @@
 #include "codes/cloud/recognition_settings_dialog.h"
 
 #include "codes/common/dialog_parts.h"
-#include "codes/common/window_look.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -100,7 +99,6 @@ void attachRecognitionSettings(QWidget *window)
     addContextMenuEntry(window, QString::fromUtf8(kTitle), [window] {
         RecognitionSettingsStore store(programSettings(), platform::systemCredentialStore());
         RecognitionSettingsDialog dialog(store, window);
-        askForCloseButtonOnly(dialog);
         dialog.exec();
     });
 }

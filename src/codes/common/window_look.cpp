@@ -1,16 +1,10 @@
 #include "codes/common/window_look.h"
 
 #include <QEvent>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QWidget>
-#include <QWindow>
-
-#ifndef Q_OS_WIN
-#include <QtPlatformHeaders/QXcbWindowFunctions>
-#endif
 
 namespace {
 
@@ -48,16 +42,4 @@ bool PlaceholderHints::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QObject::eventFilter(watched, event);
-}
-
-void askForCloseButtonOnly(QWidget &window)
-{
-#ifndef Q_OS_WIN
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return;
-    window.winId(); // the native window, so that the type is set before it is mapped
-    QXcbWindowFunctions::setWmWindowType(window.windowHandle(), QXcbWindowFunctions::Toolbar);
-#else
-    Q_UNUSED(window);
-#endif
 }

@@ -80,7 +80,6 @@ void Init_window_main::set()
                         : std::shared_ptr<ocr::Engine>(recognition::createConfiguredEngine());
 
     imagePath = QStringLiteral("datas/dqyh.png");
-    askForCloseButtonOnly(*window);
     windowHwind = window->winId(); // creates the native window before it is shown
     // The form's sizes are pixels at 100%; Qt grows the fonts with the display's scale, and
     // the window grows with them.
