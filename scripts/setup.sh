@@ -11,7 +11,11 @@ as_root() {
 
 mapfile -t wanted < <(grep -v -e '^#' -e '^$' "$here/packages.txt")
 missing=()
-for p in "${wanted[@]}"; do
+for line in "${wanted[@]}"; do
+  read -r p command <<<"$line"
+  # "PACKAGE COMMAND": a tool that may come from elsewhere (Node.js's own npm, say, which
+  # Debian's npm package would conflict with) is only installed when the command is missing.
+  if [ -n "${command:-}" ] && command -v "$command" >/dev/null; then continue; fi
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then

@@ -1,6 +1,7 @@
 #include "ppocr_engine.h"
 
 #include "codes/common/whole_file_qt.h"
+#include "ctc_line.h"
 #include "onnx_graph.h"
 #include "strip_image.h"
 
@@ -36,16 +37,13 @@ bool readWhole(const QString &path, QByteArray *bytes, QString *why)
 
 constexpr int kMinInputWidth = 8;
 
-bool isWordCharacter(QChar c)
+// Grey, dark on white, height 48 (and `widening` times as wide as that makes it), values scaled to
+// [-1, 1], the grey in all three channels.
+onnx::Tensor networkInput(const QImage &text, double widening = 1)
 {
-    return c.isLetter() || c.isDigit();
-}
-
-// Grey, dark on white, height 48, values scaled to [-1, 1], the grey in all three channels.
-onnx::Tensor networkInput(const QImage &text)
-{
-    const int width = std::clamp(int(double(kInputHeight) * text.width() / text.height() + 0.5),
-                                 kMinInputWidth, kMaxInputWidth);
+    const int width =
+        std::clamp(int(double(kInputHeight) * widening * text.width() / text.height() + 0.5),
+                   kMinInputWidth, kMaxInputWidth);
     const QImage scaled =
         text.scaled(width, kInputHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
             .convertToFormat(QImage::Format_Grayscale8);
@@ -134,39 +132,23 @@ QString PpocrEngine::readLine(const QImage &strip)
     const std::optional<QImage> text = cropTextWithMargin(strip, 0.2);
     if (!text)
         return {};
-    const onnx::Tensor result = network->run(networkInput(*text));
-    return decode(checkedScores(result, characters.size()));
+    DecodedLine line = read(*text, 1);
+    // Unsure of a character: the text once more, drawn wider (small CJK fonts set their
+    // characters tight), and the reading whose weakest character the network is surer of.
+    constexpr float kUnsure = 0.7f;
+    constexpr double kWidening = 1.2;
+    if (line.weakestShare < kUnsure) {
+        DecodedLine wider = read(*text, kWidening);
+        if (wider.weakestShare > line.weakestShare)
+            line = std::move(wider);
+    }
+    return line.text;
 }
 
-// Greedy CTC: the best class per step, repeats merged, blanks dropped. The network seldom
-// makes the space its best class, even where a name's Latin and Chinese parts stand apart,
-// but it does give the space a clear share of the blank steps between them (a few hundredths
-// and more, against thousandths between the letters of one word): such a share puts a space
-// between two letters or digits (never beside a sign or a badge such as "②").
-QString PpocrEngine::decode(const onnx::Tensor &scores) const
+DecodedLine PpocrEngine::read(const QImage &text, double widening)
 {
-    constexpr float kSpaceShare = 0.02f;
-    const int64_t classes = scores.shape[2];
-    const int space = int(classes) - 1;
-    QString line;
-    int previous = 0;
-    float spaceShare = 0;
-    for (int64_t step = 0; step < scores.shape[1]; ++step) {
-        const float *p = scores.data.data() + step * classes;
-        int best = int(std::max_element(p, p + classes) - p);
-        spaceShare = std::max(spaceShare, p[space]);
-        if (best == space)
-            best = 0;
-        if (best != 0 && best != previous) {
-            if (spaceShare >= kSpaceShare && !line.isEmpty() && isWordCharacter(line.back()) &&
-                isWordCharacter(characters[best].front()))
-                line += ' ';
-            line += characters[best];
-            spaceShare = 0;
-        }
-        previous = best;
-    }
-    return line;
+    const onnx::Tensor result = network->run(networkInput(text, widening));
+    return decodeLine(checkedScores(result, characters.size()), characters);
 }
 
 } // namespace ocr

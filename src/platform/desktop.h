@@ -6,6 +6,8 @@
 // windows; only sending a phrase types.
 // Plain C++ types cross it: UTF-8 text, integer handles (0 is none), rectangles, pixels.
 
+#include "status/status.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -46,14 +48,8 @@ struct PixelBuffer {
     std::uint32_t at(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
 };
 
-// Explicit outcome of a step that can fail; `error` says why when !ok.
-struct Status {
-    bool ok = true;
-    std::string error;
-    static Status success() { return {}; }
-    static Status failure(std::string why) { return {false, std::move(why)}; }
-    explicit operator bool() const { return ok; }
-};
+// Every call that can fail answers a Status; `error` says why when !ok.
+using cn::Status;
 
 enum class MouseButton { Left, Right };
 

@@ -37,8 +37,9 @@ protected:
         auto form = std::make_unique<Ui_Form>();
         form->setupUi(frame.get());
         auto controller = std::make_unique<Init_ui_kjy>(
-            std::move(frame), std::move(form), &mainWindow, &ui_main,
-            PhraseWindowServices{desktop, std::move(pause), codec, [this] { return shownOrigin; }});
+            std::move(frame), std::move(form), &mainWindow,
+            PhraseWindowServices{desktop, std::move(pause), codec, [this] { return shownOrigin; },
+                                 [this] { return shownNotes; }});
         controller->window->show();
         return controller;
     }
@@ -77,6 +78,7 @@ protected:
     QMainWindow mainWindow;
     Ui_MainWindow ui_main;
     platform::FakeDesktop desktop;
-    // The conversation the notes table's contact was read from.
+    // The conversation the notes table's contact was read from, and its rows.
     ChatSighting shownOrigin;
+    ShownNotes shownNotes;
 };

@@ -64,13 +64,8 @@ protected:
         // The notes table's contact was read from this chat.
         shownOrigin = {chat, ChatSighting::nextNumber(), ChatNameState::Named};
         set_chat_sighting(shownOrigin);
-        QTableWidget *notes = ui_main.tabw_main;
-        notes->setColumnCount(2);
-        notes->setRowCount(2);
-        notes->setItem(0, 0, new QTableWidgetItem("姓"));
-        notes->setItem(0, 1, new QTableWidgetItem("张"));
-        notes->setItem(1, 0, new QTableWidgetItem("职位"));
-        notes->setItem(1, 1, new QTableWidgetItem("主任"));
+        shownNotes = {{QStringLiteral("姓"), QStringLiteral("张")},
+                      {QStringLiteral("职位"), QStringLiteral("主任")}};
         putFile(phrasePath, QTextCodec::codecForLocale()->fromUnicode(
                                 QStringLiteral("[姓]总\r\n您好![姓][职位]\r\n")));
         setPrintSink([this](const QString &line) { printed << line; });
@@ -144,15 +139,18 @@ TEST_F(SendingTest, TypesNothingWhenTheChatWindowCannotBeReached)
         const char *situation;
         std::function<void()> arrange;
         std::vector<std::string> events;
+        const char *printedReason; // the desktop's refusal, printed after the notice
     } cases[] = {
-        {"no chat window found yet", [] { set_hwnd(platform::kNoWindow); }, {}},
+        {"no chat window found yet", [] { set_hwnd(platform::kNoWindow); }, {}, nullptr},
         {"bringing it to the front refused",
          [&] { desktop.setRefuseBringToFront(true); },
-         {"clipboard set 张总", "front 1 failed"}},
+         {"clipboard set 张总", "front 1 failed"},
+         "the window was not brought to the front"},
         {"the user keeps holding a modifier",
          [&] { desktop.setUserHoldsModifiers(true); },
-         {"clipboard set 张总", "front 1"}},
-        {"chat window closed", [&] { desktop.closeWindow(chat); }, {}}, // last: not undone
+         {"clipboard set 张总", "front 1"},
+         nullptr},
+        {"chat window closed", [&] { desktop.closeWindow(chat); }, {}, nullptr}, // last
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.situation);
@@ -160,11 +158,17 @@ TEST_F(SendingTest, TypesNothingWhenTheChatWindowCannotBeReached)
         kjy->ui->cb_enter->click();
         c.arrange();
         desktop.clearEvents();
+        printed.clear();
 
         pressSend(*kjy, 0);
 
         EXPECT_EQ(desktop.eventLines(), c.events);
         EXPECT_TRUE(notice(*kjy).startsWith("没有发送")) << notice(*kjy).toStdString();
+        // The chat handle, the notice, then the desktop's reason where it gave one.
+        ASSERT_EQ(printed.size(), c.printedReason ? 3 : 2) << printed.join('|').toStdString();
+        if (c.printedReason) {
+            EXPECT_TRUE(printed[2].contains(c.printedReason)) << printed[2].toStdString();
+        }
         set_hwnd(chat);
         desktop.setRefuseBringToFront(false);
         desktop.setUserHoldsModifiers(false);
@@ -262,7 +266,7 @@ TEST_F(SendingTest, FilledPhrasesGoOnlyIntoTheConversationTheShownContactWasRead
                                [&](const QString &name, const ChatSighting &origin) {
                                    if (!namesReachTheTable)
                                        return;
-                                   ui_main.tabw_main->item(0, 1)->setText(surnames.at(name));
+                                   shownNotes[0].value = surnames.at(name);
                                    shownOrigin = origin;
                                },
                                {}});

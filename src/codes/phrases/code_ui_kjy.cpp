@@ -4,7 +4,6 @@
 #include "codes/phrases/placeholders.h"
 #include "codes/watching/qjbl.h"
 #include "ui_kjy.h"
-#include "ui_main.h"
 
 #include <QFrame>
 #include <QIcon>
@@ -12,12 +11,12 @@
 #include <QPushButton>
 
 Init_ui_kjy::Init_ui_kjy(std::unique_ptr<QFrame> window_, std::unique_ptr<Ui_Form> ui_,
-                         QMainWindow *main_Window_, Ui_MainWindow *ui_main_,
-                         PhraseWindowServices services)
-    : window(std::move(window_)), ui(std::move(ui_)), main_Window(main_Window_), ui_main(ui_main_),
+                         QMainWindow *main_Window_, PhraseWindowServices services)
+    : window(std::move(window_)), ui(std::move(ui_)), main_Window(main_Window_),
       phraseFile_(path, PhraseFileCodec(services.phraseCodec)), sendMode_(setPath),
       sender_(services.desktop, std::move(services.pause)),
-      shownContactOrigin_(std::move(services.shownContactOrigin)), notice_(window.get()),
+      shownContactOrigin_(std::move(services.shownContactOrigin)),
+      shownNotes_(std::move(services.shownNotes)), notice_(window.get()),
       fileStatus_(ui->verticalLayout_2, QStringLiteral("phraseFileStatus"))
 {
     set();
@@ -157,16 +156,19 @@ void Init_ui_kjy::send_message()
         notice_.remark(QStringLiteral("没有发送: %1").arg(why));
         return;
     }
-    const QString failure = sender_.send(chat, message_formatting(cell->text()), chosenSendKey());
-    if (!failure.isEmpty())
-        notice_.remark(failure);
+    const cn::Status sent = sender_.send(chat, message_formatting(cell->text()), chosenSendKey());
+    if (sent)
+        return;
+    notice_.remark(QString::fromStdString(sent.message));
+    if (!sent.error.empty())
+        printLine(QString::fromStdString(sent.error));
 }
 
 QString Init_ui_kjy::whyNotInto(platform::WindowHandle chat, const QString &phrase) const
 {
     // Without a chat window the sender says so; a phrase without placeholders tells nothing
     // about the shown contact and goes to whichever chat is in front.
-    if (chat == platform::kNoWindow || !holdsPlaceholder(phrase, *ui_main->tabw_main))
+    if (chat == platform::kNoWindow || !holdsPlaceholder(phrase, shownNotes_()))
         return {};
     ChatSighting front = get_chat_sighting();
     if (front.window != chat)
@@ -196,7 +198,7 @@ SendKey Init_ui_kjy::chosenSendKey() const
 
 QString Init_ui_kjy::message_formatting(const QString &text) const
 {
-    return fillPlaceholders(text, *ui_main->tabw_main);
+    return fillPlaceholders(text, shownNotes_());
 }
 
 // Compiled here, so that users of this controller do not pull in every other one.

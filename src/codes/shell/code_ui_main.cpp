@@ -151,6 +151,18 @@ QStringList Init_window_main::tableValues() const
     return values;
 }
 
+ShownNotes Init_window_main::shownNotes() const
+{
+    ShownNotes notes;
+    for (int i = 0; i < ui->tabw_main->rowCount(); ++i) {
+        const QTableWidgetItem *label = ui->tabw_main->item(i, 0);
+        const QTableWidgetItem *value = ui->tabw_main->item(i, 1);
+        notes.push_back({label ? std::optional<QString>(label->text()) : std::nullopt,
+                         value ? value->text() : QString()});
+    }
+    return notes;
+}
+
 void Init_window_main::save()
 {
     if (rowSelection == 0) {
@@ -173,8 +185,8 @@ void Init_window_main::save()
     } catch (const std::exception &failure) {
         notice.alert(
             QStringLiteral("保存失败"),
-            QStringLiteral("%1\n\n你的修改还在表格里，没有丢失。请先处理上面的问题（例如在 "
-                           "Excel 或 WPS 中关闭这个文件），然后再点击“保存修改”。")
+            QStringLiteral("%1\n\n你的修改还在表格里，没有丢失。请先处理上面的问题（例如腾出磁盘"
+                           "空间，或在 Excel 或 WPS 中关闭这个文件），然后再点击“保存修改”。")
                 .arg(QString::fromStdString(failure.what())));
         return;
     }
@@ -214,7 +226,7 @@ void Init_window_main::open_excel()
     // A Linux file name is bytes: hand over the ones Qt names the file by, the locale's.
     const std::string bytes = QFile::encodeName(path).toStdString();
 #endif
-    const platform::Status opened = desktop.openWithRegisteredApplication(bytes);
+    const cn::Status opened = desktop.openWithRegisteredApplication(bytes);
     if (!opened)
         printLine(QString::fromStdString(opened.error));
 }
@@ -251,7 +263,8 @@ void Init_window_main::move_window(int x, int y, int w, int h)
     // The chat window the watcher has just reported.
     const platform::WindowHandle chat = get_hwnd();
     chatScreen = {desktop.windowDpi(chat), desktop.monitorWorkArea(chat)};
-    phraseSide = docking::dock(*window, desktop, hwnd_kjyj.load(), {x, y, w, h}, chatScreen);
+    const QWidget *phraseWindow = init_ui_kjyj ? init_ui_kjyj->window.get() : nullptr;
+    phraseSide = docking::dock(*window, desktop, phraseWindow, {x, y, w, h}, chatScreen);
 }
 
 void Init_window_main::open_kjyj()
@@ -266,9 +279,10 @@ void Init_window_main::open_kjyj()
     auto form = std::make_unique<Ui_Form>();
     form->setupUi(frame.get());
     init_ui_kjyj = std::make_unique<Init_ui_kjy>(
-        std::move(frame), std::move(form), window, ui,
+        std::move(frame), std::move(form), window,
         PhraseWindowServices{desktop, pauseKeepingEventsFlowing, nullptr,
-                             [this] { return belonging.origin(); }});
+                             [this] { return belonging.origin(); },
+                             [this] { return shownNotes(); }});
     QFrame *phraseWindow = init_ui_kjyj->window.get();
     phraseWindow->setStyleSheet(loadStyleSheet());
     phraseWindow->show();
@@ -276,7 +290,7 @@ void Init_window_main::open_kjyj()
     // Beside a sidebar that had to move to the chat window's left, the phrase window opens on
     // the sidebar's left too, never off the screen nor over the sidebar.
     if (phraseSide == docking::Side::Left)
-        docking::placePhraseWindow(*window, desktop, hwnd_kjyj, phraseSide, chatScreen.dpi);
+        docking::placePhraseWindow(*window, desktop, *phraseWindow, phraseSide, chatScreen.dpi);
 }
 
 void Init_window_main::showAsStartedAgain()

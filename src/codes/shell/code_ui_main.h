@@ -4,6 +4,7 @@
 // buttons, the table and the foreground watcher's signals.
 
 #include "codes/common/user_notice.h"
+#include "codes/phrases/placeholders.h"
 #include "codes/records/record_saver.h"
 #include "codes/records/xlsxCaoZuo.h"
 #include "codes/shell/contact_belonging.h"
@@ -87,6 +88,8 @@ private:
     void setValueCell(int tableRow, const QString &text);
     // The texts of the table's value column; a cell never filled gives an empty text.
     QStringList tableValues() const;
+    // Every row of the notes table as it stands, an edited label included, for placeholders.
+    ShownNotes shownNotes() const;
     void tellAboutMovedWorkbook();
 
 public:

@@ -55,13 +55,13 @@ Placement placeFor(const platform::Rect &request, int frameWidth, int frameExtra
 
 // Serves one docking request (the chat window's adjusted rectangle). Does nothing while the
 // main window already stands there with that height; otherwise moves and resizes it and
-// places the phrase window, printing why with the tag "move_winidow" when that fails.
-// Returns the side the phrase window belongs on.
-Side dock(QWidget &mainWindow, platform::Desktop &desktop, platform::WindowHandle phraseWindow,
+// places the phrase window (nullptr: none is open), printing why with the tag
+// "move_winidow" when that fails. Returns the side the phrase window belongs on.
+Side dock(QWidget &mainWindow, platform::Desktop &desktop, const QWidget *phraseWindow,
           const platform::Rect &request, const ChatScreen &screen = {});
 
 // Places the phrase window on `side` of the main window, topmost.
-platform::Status placePhraseWindow(const QWidget &mainWindow, platform::Desktop &desktop,
-                                   platform::WindowHandle phraseWindow, Side side, int dpi);
+cn::Status placePhraseWindow(const QWidget &mainWindow, platform::Desktop &desktop,
+                             const QWidget &phraseWindow, Side side, int dpi);
 
 } // namespace docking
