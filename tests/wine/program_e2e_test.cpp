@@ -18,6 +18,7 @@
 #include <thread>
 
 using namespace std::chrono_literals;
+using winetest::cameToFront;
 using winetest::desktop;
 using winetest::FakeChat;
 using winetest::hwnd;
@@ -247,7 +248,7 @@ TEST(ProgramUnderWine, DocksBesideQqShowsTheContactAndHidesBesideAnotherWindow)
     FakeChat qq("qq", {"--name", "张三", "--at", "100,50,800,600"});
     ProgramRun run;
     ASSERT_NE(run.mainWindow(), 0u) << run.printed();
-    ASSERT_TRUE(desktop().bringToFront(qq.window()));
+    ASSERT_TRUE(cameToFront(qq.window()));
 
     // The request is the QQ window's rectangle adjusted by (0, 6, -8, -14): (100, 56, 792, 586).
     ASSERT_TRUE(waitUntil([&] {
@@ -273,7 +274,7 @@ TEST(ProgramUnderWine, DocksBesideQqShowsTheContactAndHidesBesideAnotherWindow)
     EXPECT_EQ(cellText(run.workbookPath(), 2, 5), "13800000000");
 
     FakeChat other("other");
-    ASSERT_TRUE(desktop().bringToFront(other.window()));
+    ASSERT_TRUE(cameToFront(other.window()));
     EXPECT_TRUE(waitUntil([&] { return !IsWindowVisible(hwnd(run.mainWindow())); }))
         << run.printed();
 }
@@ -302,7 +303,7 @@ TEST(ProgramUnderWine, BesideTheOcrChatsTheLocalEngineReadsTheNameStrip)
         FakeChat chat(c.profile, {"--name", c.name, "--at", "100,50,800,600"});
         ProgramRun run;
         ASSERT_NE(run.mainWindow(), 0u) << run.printed();
-        ASSERT_TRUE(desktop().bringToFront(chat.window()));
+        ASSERT_TRUE(cameToFront(chat.window()));
         EXPECT_TRUE(waitUntil([&] { return outerRect(run.mainWindow()).left == 900; }));
         // The recognition result is printed; the strip went through the capture file, a PNG
         // of the profile's name region.
@@ -379,7 +380,7 @@ TEST(ProgramAtDisplayScale, ReadsEveryOcrProfilesNameAndDocksAtTheScaledPlace)
         for (std::size_t i = 0; i < chats.size(); ++i) {
             const Profile &p = profiles[i];
             SCOPED_TRACE(p.profile);
-            ASSERT_TRUE(desktop().bringToFront(chats[i]->window()));
+            ASSERT_TRUE(cameToFront(chats[i]->window()));
             ASSERT_TRUE(run.waitForPrinted(std::string("\"words\":\"") + p.name + "\"}", 60s))
                 << run.printed();
             // The frame at the chat window's right edge, its client area the scaled 30 less
@@ -441,7 +442,7 @@ POINT firstPhraseRow(platform::WindowHandle phrases, int x)
 void dockBeside(const FakeChat &qq, const ProgramRun &run)
 {
     ASSERT_NE(run.mainWindow(), 0u) << run.printed();
-    ASSERT_TRUE(desktop().bringToFront(qq.window()));
+    ASSERT_TRUE(cameToFront(qq.window()));
     ASSERT_TRUE(run.waitForPrinted("张三\n")) << run.printed();
     // Moved and resized (the QQ request (100, 56, 792, 586): frame x 892, client height 556),
     // so points taken from its client area afterwards hit what they aim at.

@@ -16,6 +16,7 @@
 
 using namespace std::chrono_literals;
 using platform::Rect;
+using winetest::cameToFront;
 using winetest::desktop;
 using winetest::FakeChat;
 using winetest::hwnd;
@@ -48,7 +49,7 @@ std::string at(const Rect &r)
 void frontAndSettled(const FakeChat &chat)
 {
     ASSERT_NE(chat.window(), 0u) << "the fake chat window did not appear";
-    ASSERT_TRUE(desktop().bringToFront(chat.window())) << "could not bring the chat to front";
+    ASSERT_TRUE(cameToFront(chat.window())) << "could not bring the chat to front";
     ASSERT_TRUE(waitUntil([&] { return GetForegroundWindow() == hwnd(chat.window()); }));
 }
 
@@ -81,7 +82,7 @@ TEST(Win32Windows, EachChatWindowComesToFrontWithItsTitleClassAndRectangle)
             SCOPED_TRACE(p.profile);
             const platform::WindowHandle window = chats[i]->window();
             ASSERT_NE(window, 0u);
-            ASSERT_TRUE(desktop().bringToFront(window));
+            ASSERT_TRUE(cameToFront(window));
             EXPECT_EQ(desktop().foregroundWindow(), window);
             EXPECT_EQ(desktop().windowTitle(window), p.title);
             EXPECT_EQ(desktop().windowClassNames(window), std::vector<std::string>{p.className});
