@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -400,6 +401,13 @@ TEST(ProgramAtDisplayScale, ReadsEveryOcrProfilesNameAndDocksAtTheScaledPlace)
                 const std::string png = winetest::readFile(run.captureFilePath());
                 return png.size() >= 24 && png.substr(16, 8) == size;
             })) << run.printed();
+            // One line per case, for the record of what each scale gave.
+            RECT client{};
+            GetClientRect(hwnd(run.mainWindow()), &client);
+            std::printf("dpi %d %s: read %s, frame at %ld,%ld, client height %ld, strip %dx%d\n",
+                        dpi, p.profile, p.name, outerRect(run.mainWindow()).left,
+                        outerRect(run.mainWindow()).top, client.bottom, scaledBy(p.stripWidth, dpi),
+                        scaledBy(p.stripHeight, dpi));
         }
     }
 }
