@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <algorithm>
@@ -40,38 +41,145 @@ struct Tally {
     double percent() const { return total ? 100.0 * exact / total : 0; }
 };
 
-int measure(ocr::LocalEngine &engine, unsigned seed, bool verbose)
-{
-    const std::vector<strips::Sample> samples = strips::corpus(400, seed);
+// Exact readings per kind of strip, and the time each reading took.
+struct Figures {
+    std::map<std::string, Tally> byKind;
     std::vector<double> times;
-    Tally all;
-    std::map<strips::Kind, Tally> byKind;
-    for (const strips::Sample &sample : samples) {
-        const QImage strip = strips::render(sample.drawn, sample.style);
-        QElapsedTimer timer;
-        timer.start();
-        const QString read = ocr::cleanName(engine.readLine(strip));
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-        const bool exact = read == sample.expected;
-        for (Tally *tally : {&all, &byKind[sample.kind]}) {
-            ++tally->total;
-            tally->exact += exact;
-        }
-        if (!exact && verbose)
-            std::fprintf(stderr, "miss %dpx %s %s: %s -> %s\n", sample.style.pixelSize,
-                         sample.style.dark ? "dark" : "light", qPrintable(sample.style.family),
-                         sample.drawn.toUtf8().constData(), read.toUtf8().constData());
+};
+
+void readStrip(ocr::LocalEngine &engine, const QImage &strip, const QString &expected,
+               const std::vector<std::string> &kinds, Figures &figures, bool verbose,
+               const QString &what)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const QString read = ocr::cleanName(engine.readLine(strip));
+    figures.times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    const bool exact = read == expected;
+    for (const std::string &kind : kinds) {
+        ++figures.byKind[kind].total;
+        figures.byKind[kind].exact += exact;
     }
-    std::printf("strips %zu\n", samples.size());
-    std::printf("accuracy %.1f %%\n", all.percent());
-    std::printf("accuracy_chinese %.1f %%\n", byKind[strips::Kind::Chinese].percent());
-    std::printf("accuracy_nickname %.1f %%\n", byKind[strips::Kind::Nickname].percent());
-    std::printf("accuracy_badge %.1f %%\n", byKind[strips::Kind::Badge].percent());
-    std::printf("p50_ms %.1f ms\n", percentile(times, 0.50));
-    std::printf("p95_ms %.1f ms\n", percentile(times, 0.95));
-    return 0;
+    if (!exact && verbose)
+        std::fprintf(stderr, "miss %s: %s -> %s\n", qPrintable(what), expected.toUtf8().constData(),
+                     read.toUtf8().constData());
 }
 
+const char *kindName(strips::Kind kind)
+{
+    switch (kind) {
+    case strips::Kind::Chinese:
+        return "chinese";
+    case strips::Kind::Nickname:
+        return "nickname";
+    case strips::Kind::Badge:
+        return "badge";
+    case strips::Kind::Mixed:
+        return "mixed";
+    }
+    return "other";
+}
+
+std::string sizeBand(int pixelSize)
+{
+    return pixelSize <= 14 ? "size_12_14" : pixelSize <= 17 ? "size_15_17" : "size_18_20";
+}
+
+void printFigures(const char *prefix, const Figures &figures, size_t strips)
+{
+    std::printf("%sstrips %zu\n", prefix, strips);
+    for (const auto &[kind, tally] : figures.byKind)
+        std::printf("%s%s %.1f %%\n", prefix, kind.c_str(), tally.percent());
+    std::printf("%sp50_ms %.1f ms\n", prefix, percentile(figures.times, 0.50));
+    std::printf("%sp95_ms %.1f ms\n", prefix, percentile(figures.times, 0.95));
+}
+
+// The first corpus: one renderer's idea of a chat header.
+void measurePlain(ocr::LocalEngine &engine, unsigned seed, bool verbose)
+{
+    const std::vector<strips::Sample> samples = strips::corpus(400, seed);
+    Figures figures;
+    for (const strips::Sample &sample : samples) {
+        const std::string kind = std::string("accuracy_") + kindName(sample.kind);
+        readStrip(engine, strips::render(sample.drawn, sample.style), sample.expected,
+                  {"accuracy", kind}, figures, verbose,
+                  QString("%1px %2 %3")
+                      .arg(sample.style.pixelSize)
+                      .arg(sample.style.family, sample.style.dark ? "dark" : "light"));
+    }
+    printFigures("", figures, samples.size());
+}
+
+// The kinds a strip of the wide corpus counts for.
+std::vector<std::string> wideKinds(const strips::Sample &sample)
+{
+    const strips::Style &style = sample.style;
+    std::vector<std::string> kinds = {"accuracy", "accuracy_font_" + sample.font.toStdString(),
+                                      "accuracy_" + sizeBand(style.pixelSize),
+                                      style.dark ? "accuracy_theme_dark" : "accuracy_theme_light",
+                                      std::string("accuracy_name_") + kindName(sample.kind)};
+    if (style.bold)
+        kinds.push_back("accuracy_bold");
+    if (style.subpixel)
+        kinds.push_back("accuracy_subpixel");
+    return kinds;
+}
+
+QString describe(const strips::Sample &sample)
+{
+    const strips::Style &style = sample.style;
+    return QString("%1 %2px%3%4 %5")
+        .arg(sample.font)
+        .arg(style.pixelSize)
+        .arg(style.bold ? " bold" : "", style.subpixel ? " subpixel" : "",
+             style.dark ? "dark" : "light");
+}
+
+// The wide corpus: what real headers add (fonts, sizes, bold, subpixel smoothing, themes,
+// mixed names), each kind of strip on its own line.
+void measureWide(ocr::LocalEngine &engine, unsigned seed, bool verbose)
+{
+    const std::vector<strips::Sample> samples = strips::wideCorpus(840, seed);
+    Figures figures;
+    for (const strips::Sample &sample : samples)
+        readStrip(engine, strips::render(sample.drawn, sample.style), sample.expected,
+                  wideKinds(sample), figures, verbose, describe(sample));
+    printFigures("wide_", figures, samples.size());
+}
+
+// Strips of the wide corpus as the Win32 fake chat program draws them under Wine, captured
+// by tests/wine/capture-strips.sh into one folder per set.
+int measureWine(ocr::LocalEngine &engine, const QString &folder, bool verbose)
+{
+    const QDir dir(folder);
+    QFile list(dir.filePath("names.tsv"));
+    if (!list.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "bench_ocr: cannot read %s\n", qPrintable(list.fileName()));
+        return 1;
+    }
+    const QStringList lines = QString::fromUtf8(list.readAll()).split('\n', Qt::SkipEmptyParts);
+    const QStringList corpus = lines.value(0).split('\t');
+    const std::vector<strips::Sample> samples =
+        strips::wideCorpus(corpus.value(2).toInt(), corpus.value(1).toUInt());
+    if (corpus.value(0) != "#seed" || int(samples.size()) != lines.size() - 1) {
+        std::fprintf(stderr, "bench_ocr: %s is no list of captured strips\n",
+                     qPrintable(list.fileName()));
+        return 1;
+    }
+    Figures figures;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const QStringList fields = lines[int(i) + 1].split('\t');
+        if (fields.value(1) != samples[i].expected) {
+            std::fprintf(stderr, "bench_ocr: %s was captured from another corpus; capture again\n",
+                         qPrintable(folder));
+            return 1;
+        }
+        readStrip(engine, QImage(dir.filePath(fields[0])), samples[i].expected,
+                  wideKinds(samples[i]), figures, verbose, fields[0] + ' ' + describe(samples[i]));
+    }
+    printFigures(qPrintable("wine_" + dir.dirName() + '_'), figures, samples.size());
+    return 0;
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -108,16 +216,29 @@ int main(int argc, char **argv)
     const int images = args.indexOf("--images");
     if (images >= 0) {
         if (images + 1 >= args.size()) {
-            std::fprintf(stderr,
-                         "usage: bench_ocr [--verbose] [--tesseract] [--seed N] [--images DIR]\n");
+            std::fprintf(
+                stderr,
+                "usage: bench_ocr [--verbose] [--tesseract] [--seed N] [--corpus plain|wide|wine] "
+                "[--images DIR]\n");
             return 2;
         }
         return readImages(*engine, args[images + 1]);
     }
     std::printf("model_load_ms %.1f ms\n", loadMs);
-    // --seed N draws another corpus of the same kind.
+    // --seed N draws other corpora of the same kinds; --corpus plain|wide|wine measures one.
     const int seed = args.indexOf("--seed");
-    return measure(*engine,
-                   seed >= 0 && seed + 1 < args.size() ? args[seed + 1].toUInt() : 20240601,
-                   args.contains("--verbose"));
+    const bool drawn = seed >= 0 && seed + 1 < args.size();
+    const int only = args.indexOf("--corpus");
+    const QString corpus = only >= 0 ? args.value(only + 1) : QString();
+    const bool verbose = args.contains("--verbose");
+    if (corpus.isEmpty() || corpus == "plain")
+        measurePlain(*engine, drawn ? args[seed + 1].toUInt() : 20240601, verbose);
+    if (corpus.isEmpty() || corpus == "wide")
+        measureWide(*engine, drawn ? args[seed + 1].toUInt() : 20261224, verbose);
+    const QDir wine(QStringLiteral(CN_WINE_STRIPS));
+    for (const QString &set : wine.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        if ((corpus.isEmpty() || corpus == "wine") &&
+            measureWine(*engine, wine.filePath(set), verbose) != 0)
+            return 1;
+    return 0;
 }

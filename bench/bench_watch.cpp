@@ -218,9 +218,10 @@ int main(int argc, char *argv[])
                 });
             },
             // Timed when the GUI thread receives it, as showContact would.
-            [&names, &sidebar](const QString &name) {
+            [&names, &sidebar](const QString &name, const ChatSighting &) {
                 QMetaObject::invokeMethod(&sidebar, [&names, name] { names.add(name); });
-            }};
+            },
+            {}};
         auto watcher = std::make_shared<ForegroundWatcher>(desktop, engine, mainWindow,
                                                            phraseWindow, capturePath, outputs);
         watcher->begin();

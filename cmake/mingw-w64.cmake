@@ -17,9 +17,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Where the runtime DLLs of the compiler and Qt lie, for running and packaging.
-set(CN_RUNTIME_DLL_DIRS /usr/lib/gcc/${CN_MINGW_TRIPLE}/12-posix /usr/${CN_MINGW_TRIPLE}/lib
-    ${CN_WINDOWS_ROOT}/qt/bin)
+# Where the runtime DLLs of the compiler and Qt lie, for running and packaging. The
+# compiler's own lie in its version's folder (gcc/<triple>/<version>-posix): ask it.
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++-6.dll
+                OUTPUT_VARIABLE cn_libstdcxx OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+get_filename_component(cn_compiler_dll_dir "${cn_libstdcxx}" DIRECTORY)
+set(CN_RUNTIME_DLL_DIRS ${cn_compiler_dll_dir} /usr/${CN_MINGW_TRIPLE}/lib ${CN_WINDOWS_ROOT}/qt/bin)
 set(CN_QT_PLUGIN_DIR ${CN_WINDOWS_ROOT}/qt/plugins)
 set(CN_TESSDATA_DIRS /usr/share/tesseract-ocr/5/tessdata ${CN_WINDOWS_ROOT}/deps/share/tessdata)
 set(CN_PPOCR_DIRS /usr/local/share/customer-notes/ppocr) # scripts/setup.sh puts it there

@@ -13,8 +13,11 @@ windows_path() {
 
 # CN_WINE_BARE: nothing added, for programs that must bring their own DLLs.
 if [ -z "${CN_WINE_BARE:-}" ]; then
+    # The compiler's runtime DLLs lie in its version's folder: ask the compiler the
+    # toolchain file names (cmake/mingw-w64.cmake) where they are.
+    compiler_dlls=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
     dll_path=""
-    for dir in /usr/lib/gcc/x86_64-w64-mingw32/12-posix /usr/x86_64-w64-mingw32/lib "$root/qt/bin"; do
+    for dir in "$compiler_dlls" /usr/x86_64-w64-mingw32/lib "$root/qt/bin"; do
         dll_path+="$(windows_path "$dir");"
     done
     export WINEPATH="${dll_path}${WINEPATH:-}"

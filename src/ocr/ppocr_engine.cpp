@@ -1,6 +1,7 @@
 #include "ppocr_engine.h"
 
 #include "codes/common/whole_file_qt.h"
+#include "ctc_line.h"
 #include "onnx_graph.h"
 #include "strip_image.h"
 
@@ -125,23 +126,12 @@ PpocrEngine::~PpocrEngine() = default;
 
 QString PpocrEngine::readLine(const QImage &strip)
 {
-    const std::optional<QImage> text = cropText(strip, 2);
+    // The network reads a line best with a fifth of its height of ground above and below.
+    const std::optional<QImage> text = cropTextWithMargin(strip, 0.2);
     if (!text)
         return {};
     const onnx::Tensor result = network->run(networkInput(*text));
-    const onnx::Tensor &scores = checkedScores(result, characters.size());
-    // Greedy CTC: the best class per step, repeats merged, blanks dropped.
-    QString line;
-    int previous = 0;
-    const int64_t classes = scores.shape[2];
-    for (int64_t step = 0; step < scores.shape[1]; ++step) {
-        const float *p = scores.data.data() + step * classes;
-        const int best = int(std::max_element(p, p + classes) - p);
-        if (best != 0 && best != previous)
-            line += characters[best];
-        previous = best;
-    }
-    return line.trimmed();
+    return decodeLine(checkedScores(result, characters.size()), characters);
 }
 
 } // namespace ocr

@@ -62,21 +62,22 @@ void stretchContrast(QImage &grey, int ground)
     }
 }
 
-} // namespace
-
-std::optional<QImage> cropText(const QImage &strip, int padding)
+// The grey strip, dark text on a light ground, with the ground's grey; nullopt for no picture.
+std::optional<QImage> greyStrip(const QImage &strip, int *ground)
 {
     if (strip.isNull())
         return std::nullopt;
     QImage grey = strip.convertToFormat(QImage::Format_Grayscale8);
-    int ground = groundGrey(grey);
-    if (ground < 128) {
+    *ground = groundGrey(grey);
+    if (*ground < 128) {
         grey.invertPixels();
-        ground = 255 - ground;
+        *ground = 255 - *ground;
     }
-    const QRect ink = inkBounds(grey, ground);
-    if (ink.isEmpty())
-        return std::nullopt;
+    return grey;
+}
+
+QImage cropAround(const QImage &grey, int ground, const QRect &ink, int padding)
+{
     // Beyond the strip's edge lies more ground.
     QImage text(ink.width() + 2 * padding, ink.height() + 2 * padding, QImage::Format_Grayscale8);
     text.fill(ground);
@@ -86,6 +87,33 @@ std::optional<QImage> cropText(const QImage &strip, int padding)
                     text.scanLine(y - ink.top() + padding) + inside.left() - ink.left() + padding);
     stretchContrast(text, ground);
     return text;
+}
+
+// The text cropped with the padding `paddingFor` gives for the text's height.
+template <typename Padding>
+std::optional<QImage> cropTextWith(const QImage &strip, Padding paddingFor)
+{
+    int ground = 0;
+    const std::optional<QImage> grey = greyStrip(strip, &ground);
+    if (!grey)
+        return std::nullopt;
+    const QRect ink = inkBounds(*grey, ground);
+    if (ink.isEmpty())
+        return std::nullopt;
+    return cropAround(*grey, ground, ink, paddingFor(ink.height()));
+}
+
+} // namespace
+
+std::optional<QImage> cropText(const QImage &strip, int padding)
+{
+    return cropTextWith(strip, [padding](int) { return padding; });
+}
+
+std::optional<QImage> cropTextWithMargin(const QImage &strip, double margin)
+{
+    return cropTextWith(strip,
+                        [margin](int height) { return std::max(1, int(margin * height + 0.5)); });
 }
 
 std::optional<QImage> prepareStrip(const QImage &strip)

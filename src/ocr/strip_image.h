@@ -10,6 +10,8 @@ namespace ocr {
 // The text alone, dark on white, with `padding` pixels of ground around it:
 // Format_Grayscale8; nullopt when the strip holds no text (a blank ground).
 std::optional<QImage> cropText(const QImage &strip, int padding);
+// The same with a ground margin of `margin` times the text's height (at least 1 pixel).
+std::optional<QImage> cropTextWithMargin(const QImage &strip, double margin);
 
 // The text cropped, scaled and framed for Tesseract.
 std::optional<QImage> prepareStrip(const QImage &strip);

@@ -31,10 +31,15 @@ TEST(JsonObject, AKeyRepeatedInAnyObjectIsRefused)
 
 TEST(JsonObject, TextThatIsNoObjectIsRefusedWithTheReason)
 {
-    for (const char *text : {"", "not json", "[1, 2]", "\"a\"", R"({"a": 1)", R"({"a\)"}) {
+    // A raw NUL: Qt compares keys only up to it, and would leak on these two (a fuzzer's find).
+    const char raw[] = "{\"E\0\xe9\x94\xae\": {\"x\": [2]}, \"E\0\xe9\x96\xae\": 3}";
+    const QByteArray nulInKeys(raw, sizeof raw - 1);
+    for (const QByteArray &text :
+         {QByteArray(), QByteArray("not json"), QByteArray("[1, 2]"), QByteArray("\"a\""),
+          QByteArray(R"({"a": 1)"), QByteArray(R"({"a\)"), nulInKeys}) {
         QString error;
-        EXPECT_FALSE(parseJsonObject(text, &error)) << text;
-        EXPECT_FALSE(error.isEmpty()) << text;
+        EXPECT_FALSE(parseJsonObject(text, &error)) << text.toStdString();
+        EXPECT_FALSE(error.isEmpty()) << text.toStdString();
     }
     EXPECT_EQ(parseJsonObject(R"({"a": [1, {"b": null}]})")->value("a").toArray().size(), 2);
 }

@@ -36,9 +36,10 @@ protected:
         auto frame = std::make_unique<QFrame>();
         auto form = std::make_unique<Ui_Form>();
         form->setupUi(frame.get());
-        auto controller =
-            std::make_unique<Init_ui_kjy>(std::move(frame), std::move(form), &mainWindow, &ui_main,
-                                          PhraseWindowServices{desktop, std::move(pause), codec});
+        auto controller = std::make_unique<Init_ui_kjy>(
+            std::move(frame), std::move(form), &mainWindow,
+            PhraseWindowServices{desktop, std::move(pause), codec, [this] { return shownOrigin; },
+                                 [this] { return shownNotes; }});
         controller->window->show();
         return controller;
     }
@@ -77,4 +78,7 @@ protected:
     QMainWindow mainWindow;
     Ui_MainWindow ui_main;
     platform::FakeDesktop desktop;
+    // The conversation the notes table's contact was read from, and its rows.
+    ChatSighting shownOrigin;
+    ShownNotes shownNotes;
 };

@@ -1,9 +1,12 @@
 // "发送" on the fake desktop: what reaches the clipboard and the keyboard, in what order
 // and with what pauses, and that nothing is typed when the chat window cannot be reached.
 #include "codes/common/console.h"
+#include "codes/watching/foreground_watcher.h"
 #include "codes/watching/qjbl.h"
 #include "phrase_window_fixture.h"
 
+#include <QImage>
+#include <QJsonArray>
 #include <QPushButton>
 #include <QTextCodec>
 #include <QTimer>
@@ -15,6 +18,34 @@ using std::chrono::milliseconds;
 namespace {
 
 const std::set<FakeCall> keys = {FakeCall::KeyDown, FakeCall::KeyUp};
+
+platform::PixelBuffer filled(int width, int height, std::uint32_t colour)
+{
+    platform::PixelBuffer buffer;
+    buffer.width = width;
+    buffer.height = height;
+    buffer.pixels.assign(std::size_t(width) * height, colour);
+    return buffer;
+}
+
+// Reads the name a strip stands for from its colour, as a recognizer reads the name drawn
+// there; a colour it does not know is a blank strip.
+class StripReader : public ocr::Engine {
+public:
+    std::map<QRgb, QString> names;
+    std::function<void()> whileReading; // the user's doing while the request is out
+
+    std::optional<QJsonObject> get_text(const QByteArray &png) override
+    {
+        if (whileReading)
+            whileReading();
+        const auto name = names.find(QImage::fromData(png, "PNG").pixel(0, 0));
+        QJsonArray lines;
+        if (name != names.end())
+            lines.append(QJsonObject{{QStringLiteral("words"), name->second}});
+        return QJsonObject{{QStringLiteral("words_result"), lines}};
+    }
+};
 
 milliseconds between(std::chrono::steady_clock::time_point earlier,
                      std::chrono::steady_clock::time_point later)
@@ -30,13 +61,11 @@ protected:
     {
         chat = desktop.addWindow("微信", "WeChatMainWndForPC", {100, 50, 800, 600});
         set_hwnd(chat);
-        QTableWidget *notes = ui_main.tabw_main;
-        notes->setColumnCount(2);
-        notes->setRowCount(2);
-        notes->setItem(0, 0, new QTableWidgetItem("姓"));
-        notes->setItem(0, 1, new QTableWidgetItem("张"));
-        notes->setItem(1, 0, new QTableWidgetItem("职位"));
-        notes->setItem(1, 1, new QTableWidgetItem("主任"));
+        // The notes table's contact was read from this chat.
+        shownOrigin = {chat, ChatSighting::nextNumber(), ChatNameState::Named};
+        set_chat_sighting(shownOrigin);
+        shownNotes = {{QStringLiteral("姓"), QStringLiteral("张")},
+                      {QStringLiteral("职位"), QStringLiteral("主任")}};
         putFile(phrasePath, QTextCodec::codecForLocale()->fromUnicode(
                                 QStringLiteral("[姓]总\r\n您好![姓][职位]\r\n")));
         setPrintSink([this](const QString &line) { printed << line; });
@@ -45,6 +74,7 @@ protected:
     {
         setPrintSink({});
         set_hwnd(platform::kNoWindow);
+        set_chat_sighting({});
     }
 
     static void pressSend(Init_ui_kjy &kjy, int row)
@@ -193,4 +223,101 @@ TEST_F(SendingTest, RowsWithoutPhraseTextSendAsTheyStand)
     EXPECT_EQ(desktop.eventLines(),
               (std::vector<std::string>{"clipboard set ", "front 1", "key down 17", "key down 86",
                                         "key up 86", "key up 17", "key down 13", "key up 13"}));
+}
+
+// The real watcher on the fake desktop tells the phrase window whose conversation is in
+// front; "发送" on a phrase with placeholders pastes only into the conversation the shown
+// contact was read from.
+TEST_F(SendingTest, FilledPhrasesGoOnlyIntoTheConversationTheShownContactWasReadFrom)
+{
+    putFile(phrasePath, "[姓]总\r\n在吗");
+    const platform::WindowHandle qq =
+        desktop.addWindow("张三", "TXGuiFoundation", {0, 0, 800, 600});
+    const auto addOcrChat = [&](const std::string &title, const std::string &className,
+                                QRgb strip) {
+        platform::FakeWindow window;
+        window.title = title;
+        window.classNames = {className};
+        window.rect = {100, 50, 800, 600};
+        window.client = filled(800, 600, strip);
+        return desktop.addWindow(window);
+    };
+    const platform::WindowHandle wechat = addOcrChat("微信", "WeChatMainWndForPC", 0xff101010);
+    const platform::WindowHandle group = addOcrChat("钉钉", "StandardFrame_DingTalk", 0xffffffff);
+    auto reader = std::make_shared<StripReader>();
+    reader->names = {{0xff101010, QStringLiteral("李四")}};
+
+    // What showContact does with a name: the contact's values, and where they came from.
+    const std::map<QString, QString> surnames = {{"张三", "张"}, {"李四", "李"}};
+    bool namesReachTheTable = true;
+    std::atomic<platform::WindowHandle> mainHandle{platform::kNoWindow}, phraseHandle{0};
+    ForegroundWatcher watcher(desktop, reader, mainHandle, phraseHandle,
+                              QStringLiteral("datas/dqyh.png"),
+                              {[](int, int, int, int) {},
+                               [&](const QString &name, const ChatSighting &origin) {
+                                   if (!namesReachTheTable)
+                                       return;
+                                   shownNotes[0].value = surnames.at(name);
+                                   shownOrigin = origin;
+                               },
+                               {}});
+    watcher.begin();
+    auto kjy = open();
+    set_hwnd(platform::kNoWindow);
+    set_chat_sighting({});
+
+    const struct {
+        const char *what;
+        platform::WindowHandle front;
+        int row;
+        std::function<void()> arrange;
+        std::vector<std::string> sent;
+        QString notice;
+    } cases[] = {
+        {"WeChat, its name read and shown", wechat, 0, [] {}, {"clipboard set 李总"}, ""},
+        {"QQ, the name of its title", qq, 0, [] {}, {"clipboard set 张总"}, ""},
+        {"WeChat while its name is being read",
+         wechat,
+         0,
+         [&] { reader->whileReading = [&] { pressSend(*kjy, 0); }; },
+         {},
+         "没有发送: 正在识别当前聊天对象"},
+        {"QQ, its name read but not yet in the table",
+         qq,
+         0,
+         [&] { namesReachTheTable = false; },
+         {},
+         "没有发送: 正在识别当前聊天对象"},
+        {"a group chat whose strip reads as nothing",
+         group,
+         0,
+         [] {},
+         {},
+         "没有发送: 当前聊天对象未识别"},
+        {"no placeholders: into the group chat all the same",
+         group,
+         1,
+         [] {},
+         {"clipboard set 在吗"},
+         ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (auto *shown = kjy->window->findChild<QLabel *>(QStringLiteral("noteOverlay")))
+            shown->hide(); // the last case's remark
+        c.arrange();
+        desktop.setForeground(c.front);
+        desktop.clearEvents();
+        watcher.runPass();
+        if (!reader->whileReading)
+            pressSend(*kjy, c.row);
+        reader->whileReading = {};
+        namesReachTheTable = true;
+        // The clipboard, then the chat to the front and Ctrl+V into it.
+        std::vector<std::string> expected = c.sent;
+        if (!c.sent.empty())
+            expected.push_back("front " + std::to_string(c.front));
+        EXPECT_EQ(desktop.eventLines({FakeCall::SetClipboard, FakeCall::BringToFront}), expected);
+        EXPECT_EQ(notice(*kjy), c.notice);
+    }
 }

@@ -77,6 +77,13 @@ QString MainWindowFixture::remark() const
     return label && !label->isHidden() ? label->text() : QString();
 }
 
+QString MainWindowFixture::notInFrontLine() const
+{
+    const QLabel *label =
+        window ? window->findChild<QLabel *>(QStringLiteral("contactNotInFront")) : nullptr;
+    return label && !label->isHidden() ? label->text() : QString();
+}
+
 QStringList MainWindowFixture::column(int c) const
 {
     QStringList texts;

@@ -32,6 +32,8 @@ public:
     QStringList alerts() const;
     // The short remark shown over the window, empty when none is visible.
     QString remark() const;
+    // The line above the notes table saying its contact is not the chat's in front.
+    QString notInFrontLine() const;
 
     QTemporaryDir dir;
     platform::FakeDesktop desktop;

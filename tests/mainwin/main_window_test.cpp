@@ -263,10 +263,13 @@ TEST(MainWindow, WatcherSignalsAreServedOnTheGuiThreadInOrder)
     MainWindowFixture f(QStringLiteral("contacts.xlsx"));
     Init_window_main &c = f.start();
     const QPoint parked = f.window->pos();
+    const ChatSighting first{7, 1, ChatNameState::Named}, second{7, 2, ChatNameState::Named};
     std::thread watcher([&] {
         emit c.move_sg->move_sg(100, 50, 800, 600);
-        emit c.move_sg->name_sg(QStringLiteral("李四"));
-        emit c.move_sg->name_sg(QStringLiteral("王五"));
+        emit c.move_sg->chat_sg(first);
+        emit c.move_sg->name_sg(QStringLiteral("李四"), first);
+        emit c.move_sg->chat_sg(second);
+        emit c.move_sg->name_sg(QStringLiteral("王五"), second);
     });
     watcher.join();
     // Queued: nothing ran on the watcher's thread.
@@ -276,6 +279,45 @@ TEST(MainWindow, WatcherSignalsAreServedOnTheGuiThreadInOrder)
     EXPECT_EQ(c.rowSelection, 7);
     EXPECT_EQ(f.values().first(), QStringLiteral("王五"));
     EXPECT_EQ(f.window->pos(), QPoint(900, 50)); // docked at the chat window's right edge
+    EXPECT_EQ(f.notInFrontLine(), QString()) << "the contact is the chat's";
+}
+
+TEST(MainWindow, NotesTableIsMarkedWhileItsContactIsNotTheChatsInFront)
+{
+    const ChatSighting qq{5, 10, ChatNameState::Named};
+    const struct {
+        const char *what;
+        ChatSighting front;
+        QString line;
+    } cases[] = {
+        {"its own chat in front", qq, {}},
+        {"another chat, name being read",
+         {6, 11, ChatNameState::Reading},
+         "正在识别当前聊天对象\n显示的仍是 张三 的资料"},
+        {"another chat, name read and on its way",
+         {6, 11, ChatNameState::Named},
+         "正在识别当前聊天对象\n显示的仍是 张三 的资料"},
+        {"another chat, blank name strip",
+         {6, 11, ChatNameState::Unread},
+         "当前聊天对象未识别\n显示的是 张三 的资料，不是当前聊天对象"},
+        {"the same window showing another conversation",
+         {5, 12, ChatNameState::Unread},
+         "当前聊天对象未识别\n显示的是 张三 的资料，不是当前聊天对象"},
+        {"back to its own chat", qq, {}},
+    };
+    MainWindowFixture f(QStringLiteral("contacts.xlsx"));
+    Init_window_main &c = f.start();
+    emit c.move_sg->chat_sg({6, 9, ChatNameState::Reading});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.notInFrontLine(), QString()) << "no contact shown yet: nothing to mistake";
+    c.showContact(QStringLiteral("张三"), qq);
+    for (const auto &k : cases) {
+        emit c.move_sg->chat_sg(k.front);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f.notInFrontLine(), k.line) << k.what;
+        EXPECT_EQ(f.table()->styleSheet().isEmpty(), k.line.isEmpty()) << k.what << ": greyed";
+        EXPECT_EQ(f.values().first(), QStringLiteral("张三")) << k.what;
+    }
 }
 
 TEST(StyleSheet, WorkingDirectoryCopyWinsElseTheBuiltInOne)

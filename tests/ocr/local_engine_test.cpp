@@ -60,12 +60,27 @@ struct StripCase {
     QSize size;
     int pixelSize;
     bool dark;
+    const char *family = "Noto Sans CJK SC";
+    bool bold = false;
+    bool subpixel = false;
     friend void PrintTo(const StripCase &c, std::ostream *os)
     {
-        *os << (c.kind == Kind::Ppocr ? "PP-OCR " : "Tesseract ") << c.text << ' ' << c.pixelSize
-            << "px" << (c.dark ? " dark" : " light");
+        *os << (c.kind == Kind::Ppocr ? "PP-OCR " : "Tesseract ") << c.text << ' ' << c.family
+            << ' ' << c.pixelSize << "px" << (c.dark ? " dark" : " light")
+            << (c.bold ? " bold" : "") << (c.subpixel ? " subpixel" : "");
     }
 };
+
+std::string wordsOf(const std::optional<QJsonObject> &result)
+{
+    return result->value("words_result")
+        .toArray()
+        .at(0)
+        .toObject()
+        .value("words")
+        .toString()
+        .toStdString();
+}
 
 class LocalEngineReads : public ::testing::TestWithParam<StripCase> {};
 
@@ -76,31 +91,61 @@ TEST_P(LocalEngineReads, TheNameOnTheStrip)
     style.size = c.size;
     style.pixelSize = c.pixelSize;
     style.dark = c.dark;
+    style.family = QString::fromUtf8(c.family);
+    style.bold = c.bold;
+    style.subpixel = c.subpixel;
     const std::optional<QJsonObject> result =
         engine(c.kind).get_text(png(strips::render(QString::fromUtf8(c.text), style)));
     ASSERT_TRUE(result);
     EXPECT_EQ(result->value("words_result_num").toInt(), 1);
-    EXPECT_EQ(result->value("words_result")
-                  .toArray()
-                  .at(0)
-                  .toObject()
-                  .value("words")
-                  .toString()
-                  .toStdString(),
-              c.text);
+    EXPECT_EQ(wordsOf(result), c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Strips, LocalEngineReads,
-    ::testing::Values(StripCase{Kind::Ppocr, "张伟", {350, 30}, 16, false},
-                      StripCase{Kind::Ppocr, "王建国", {360, 45}, 12, true},
-                      StripCase{Kind::Ppocr, "Lucy_2023", {272, 25}, 13, false},
-                      // The badge piece stays in the line; the watcher's cleanup removes it.
-                      StripCase{Kind::Ppocr, "②Tom李经理", {350, 30}, 14, true},
-                      StripCase{Kind::Ppocr, "曾欣怡[淘宝网会员]", {360, 45}, 15, false},
-                      StripCase{Kind::Tesseract, "张伟", {350, 30}, 16, false},
-                      StripCase{Kind::Tesseract, "王建国", {360, 45}, 18, true},
-                      StripCase{Kind::Tesseract, "Tom李经理", {350, 30}, 17, true}));
+    ::testing::Values(
+        StripCase{Kind::Ppocr, "张伟", {350, 30}, 16, false},
+        StripCase{Kind::Ppocr, "王建国", {360, 45}, 12, true},
+        StripCase{Kind::Ppocr, "Lucy_2023", {272, 25}, 13, false},
+        // The badge piece stays in the line; the watcher's cleanup removes it.
+        StripCase{Kind::Ppocr, "②Tom李经理", {350, 30}, 14, true},
+        StripCase{Kind::Ppocr, "曾欣怡[淘宝网会员]", {360, 45}, 15, false},
+        // Latin and Chinese parts keep the space between them, and no space
+        // comes beside a sign or a badge.
+        StripCase{Kind::Ppocr, "Lucy 朱英", {350, 30}, 18, false, "Noto Sans CJK SC", false, true},
+        StripCase{Kind::Ppocr, "Kevin 郑杰", {360, 45}, 16, true, "Noto Serif CJK SC", true, true},
+        StripCase{Kind::Ppocr, "客服 Coco", {272, 25}, 14, false, "WenQuanYi Micro Hei"},
+        StripCase{Kind::Ppocr, "Jack+1108[淘宝网会员]", {360, 45}, 12, false, "AR PL UMing CN"},
+        StripCase{Kind::Tesseract, "张伟", {350, 30}, 16, false},
+        StripCase{Kind::Tesseract, "王建国", {360, 45}, 18, true},
+        StripCase{Kind::Tesseract, "Tom李经理", {350, 30}, 17, true}));
+
+// Strips that the Win32 fake chat program drew under Wine (GDI, hinted, ClearType fringes),
+// captured by tests/wine/capture-strips.sh.
+struct CapturedStrip {
+    const char *file;
+    const char *text;
+};
+
+class LocalEngineReadsCaptured : public ::testing::TestWithParam<CapturedStrip> {};
+
+TEST_P(LocalEngineReadsCaptured, TheNameOnTheStrip)
+{
+    const QString file = qEnvironmentVariable("CN_TEST_DATA") + "/wine-strips/tuning/" +
+                         QString::fromUtf8(GetParam().file);
+    const QImage strip(file);
+    ASSERT_FALSE(strip.isNull()) << file.toStdString();
+    const std::optional<QJsonObject> result = engine(Kind::Ppocr).get_text(png(strip));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(wordsOf(result), GetParam().text) << GetParam().file;
+}
+
+INSTANTIATE_TEST_SUITE_P(Strips, LocalEngineReadsCaptured,
+                         ::testing::Values(CapturedStrip{"001.png", "Lucy 朱英"},
+                                           CapturedStrip{"005.png", "Kevin 郑杰"},
+                                           CapturedStrip{"017.png", "Coco 彭婷强"},
+                                           CapturedStrip{"003.png", "Mia&1723[淘宝网会员]"},
+                                           CapturedStrip{"026.png", "程娟-售后"}));
 
 TEST(LocalEngine, ABlankStripGivesAnEmptyList)
 {

@@ -2,6 +2,7 @@
 # Runs a command in a private X session (its own Xvfb display and openbox), so tests that
 # depend on which window is in front never disturb each other. Exits with the command's code.
 set -uo pipefail
+source "$(dirname "$0")/xvfb.sh"
 work=$(mktemp -d)
 cleanup() {
     [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null
@@ -11,19 +12,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 5 -screen 0 "${CN_SCREEN:-1600x1000x24}" -nolisten tcp -noreset \
-    5>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 200); do
-    [ -s "$work/display" ] && break
-    sleep 0.05
-done
-if [ ! -s "$work/display" ]; then
-    echo "x-session: Xvfb did not start" >&2
-    cat "$work/xvfb.log" >&2
-    exit 1
-fi
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb "$work" || exit 1
+xvfb=$xvfb_pid
 unset QT_QPA_PLATFORM
 
 # openbox runs the --startup command once it manages windows; _NET_SUPPORTING_WM_CHECK

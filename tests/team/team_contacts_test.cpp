@@ -44,6 +44,19 @@ int column(const QString &label)
     return kLabels.indexOf(label);
 }
 
+// Connects, shows `name` and saves its 职位 as "经理", then stops the server and waits until
+// `mine` has noticed. The contact's id, 0 when a step failed.
+qint64 savedThenServerGone(TeamContacts &mine, const QString &name)
+{
+    if (!mine.waitUntilReachable(15000))
+        return 0;
+    auto shown = mine.show(name);
+    if (!mine.save(shown, {{"职位", "", "经理"}}).failure.isEmpty())
+        return 0;
+    team_test::haltServer();
+    return eventually([&] { return !mine.reachable(); }) ? shown.contact.id : 0;
+}
+
 template <typename T> bool answered_ok(const PgOutcome<T> &outcome)
 {
     return bool(outcome);
@@ -83,14 +96,8 @@ TEST(TeamContacts, AServerGoneMidSessionQueuesSavesThatReachItAfterARestart)
     qint64 id = 0;
     {
         TeamContacts mine(agent("a"), dir.path());
-        ASSERT_TRUE(mine.waitUntilReachable(15000));
-        auto shown = mine.show(name);
-        id = shown.contact.id;
-        ASSERT_TRUE(mine.save(shown, {{"职位", "", "经理"}}).failure.isEmpty());
-        QSignalSpy lost(&mine, &TeamContacts::reachabilityChanged);
-
-        team_test::haltServer();
-        ASSERT_TRUE(eventually([&] { return !mine.reachable(); }));
+        id = savedThenServerGone(mine, name);
+        ASSERT_NE(id, 0);
         EXPECT_FALSE(mine.stateNotice().isEmpty());
         // What was seen is shown, marked as from the cache; edits wait in the outbox.
         auto cached = mine.show(name);
@@ -131,12 +138,8 @@ TEST(TeamContacts, AQueuedEditAColleagueOvertookIsHeldUntilSavedKnowingly)
     qint64 id = 0;
     {
         TeamContacts mine(agent("a"), dir.path());
-        ASSERT_TRUE(mine.waitUntilReachable(15000));
-        auto shown = mine.show(name);
-        id = shown.contact.id;
-        ASSERT_TRUE(mine.save(shown, {{"职位", "", "经理"}}).failure.isEmpty());
-        team_test::haltServer();
-        ASSERT_TRUE(eventually([&] { return !mine.reachable(); }));
+        id = savedThenServerGone(mine, name);
+        ASSERT_NE(id, 0);
         ASSERT_TRUE(mine.save(mine.show(name), {{"职位", "经理", "主任"}}).queued);
     }
     team_test::resumeServer();

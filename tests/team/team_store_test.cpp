@@ -128,14 +128,27 @@ TEST(TeamStore, TwoAgentsAppendingOneNameAtOnceGetOneContact)
     }
 }
 
+// Agents "a" and "b", each with a connection of its own, and a new contact both can see.
+struct TwoAgents {
+    std::unique_ptr<TeamStore> a, b;
+    qint64 id = 0;
+};
+
+TwoAgents twoAgentsOn(const QString &stem)
+{
+    TwoAgents agents{openAs("a"), openAs("b"), 0};
+    if (agents.a && agents.b) {
+        auto contact = agents.a->findOrAppend(uniqueName(stem));
+        EXPECT_TRUE(answered(contact));
+        agents.id = contact ? contact.value->id : 0;
+    }
+    return agents;
+}
+
 TEST(TeamStore, AgentsEditingDifferentLabelsBothKeepTheirs)
 {
-    auto a = openAs("a");
-    auto b = openAs("b");
-    ASSERT_TRUE(a && b);
-    auto contact = a->findOrAppend(uniqueName("张三"));
-    ASSERT_TRUE(answered(contact));
-    const qint64 id = contact.value->id;
+    auto [a, b, id] = twoAgentsOn("张三");
+    ASSERT_NE(id, 0);
     auto seenByB = b->contact(id); // both start from the same empty values
     ASSERT_TRUE(seenByB);
     auto savedA = a->save(id, {{"职位", "", "主任"}});
@@ -151,12 +164,8 @@ TEST(TeamStore, AgentsEditingDifferentLabelsBothKeepTheirs)
 
 TEST(TeamStore, SameLabelGivesTheSecondAConflictNamingTheFirstUntilWrittenKnowingly)
 {
-    auto a = openAs("a");
-    auto b = openAs("b");
-    ASSERT_TRUE(a && b);
-    auto li = a->findOrAppend(uniqueName("李四"));
-    ASSERT_TRUE(answered(li));
-    const qint64 id = li.value->id;
+    auto [a, b, id] = twoAgentsOn("李四");
+    ASSERT_NE(id, 0);
     ASSERT_TRUE(answered(a->save(id, {{"职位", "", "经理"}})));
     auto conflicted = b->save(id, {{"职位", "", "总监"}, {"电话", "", "110"}});
     ASSERT_TRUE(answered(conflicted));
@@ -265,21 +274,18 @@ public:
 
 TEST(TeamListener, HearsAColleaguesSaveWithinASecond)
 {
-    auto a = openAs("a");
-    auto b = openAs("b");
-    ASSERT_TRUE(a && b);
-    auto contact = a->findOrAppend(uniqueName("陈七"));
-    ASSERT_TRUE(answered(contact));
+    auto [a, b, id] = twoAgentsOn("陈七");
+    ASSERT_NE(id, 0);
     ListenerLog log;
     TeamListener listener(agent("a").connectionParameters(), log.events());
     ASSERT_TRUE(log.waitFor([&] { return !log.states.empty(); }));
     EXPECT_TRUE(log.states[0]);
 
     const auto saved = std::chrono::steady_clock::now();
-    ASSERT_TRUE(answered(b->save(contact.value->id, {{"职位", "", "主任"}})));
+    ASSERT_TRUE(answered(b->save(id, {{"职位", "", "主任"}})));
     ASSERT_TRUE(log.waitFor([&] { return !log.heard.empty(); }));
     EXPECT_LT(std::chrono::steady_clock::now() - saved, std::chrono::seconds(1));
-    EXPECT_EQ(log.heard[0].first, contact.value->id);
+    EXPECT_EQ(log.heard[0].first, id);
     EXPECT_EQ(log.heard[0].second, "agent_b");
 }
 

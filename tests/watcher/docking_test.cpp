@@ -61,7 +61,7 @@ TEST_F(DockingTest, MainWindowDocksAtTheRequestsRightEdge)
     };
     for (const Case &c : cases) {
         printed.clear();
-        docking::dock(main, desktop, platform::kNoWindow, c.request);
+        docking::dock(main, desktop, nullptr, c.request);
         EXPECT_EQ(main.pos(), c.frame) << c.what;
         EXPECT_EQ(main.height(), c.clientHeight) << c.what;
         EXPECT_EQ(main.width(), 228) << c.what;
@@ -75,14 +75,14 @@ TEST_F(DockingTest, UnchangedRequestsDoNothing)
 {
     const auto handle = openPhraseWindow();
     for (int i = 0; i < 3; ++i)
-        docking::dock(main, desktop, handle, {100, 50, 800, 600});
+        docking::dock(main, desktop, &phrase, {100, 50, 800, 600});
     // Outer rectangle: x = 900 + 228 - 5, client width 297 + 20 (no frame reported),
     // height 570 + 38.
     const std::string place = "place " + std::to_string(handle) + " 1123,50 317x608";
     EXPECT_EQ(placements(), std::vector<std::string>{place});
     EXPECT_TRUE(printed.empty());
 
-    docking::dock(main, desktop, handle, {100, 50, 800, 640}); // the chat window grew
+    docking::dock(main, desktop, &phrase, {100, 50, 800, 640}); // the chat window grew
     EXPECT_EQ(main.height(), 610);
     ASSERT_EQ(placements().size(), 2u);
     EXPECT_EQ(placements()[1], "place " + std::to_string(handle) + " 1123,50 317x648");
@@ -91,8 +91,8 @@ TEST_F(DockingTest, UnchangedRequestsDoNothing)
 TEST_F(DockingTest, PhraseWindowKeepsTheWidthOfItsRealFrame)
 {
     const auto handle = openPhraseWindow(2);
-    docking::dock(main, desktop, handle, {100, 50, 800, 600});
-    docking::dock(main, desktop, handle, {300, 50, 800, 600});
+    docking::dock(main, desktop, &phrase, {100, 50, 800, 600});
+    docking::dock(main, desktop, &phrase, {300, 50, 800, 600});
     const std::vector<std::string> expected{"place " + std::to_string(handle) + " 1123,50 299x608",
                                             "place " + std::to_string(handle) + " 1323,50 299x608"};
     EXPECT_EQ(placements(), expected);
@@ -100,10 +100,10 @@ TEST_F(DockingTest, PhraseWindowKeepsTheWidthOfItsRealFrame)
 
 TEST_F(DockingTest, WindowThatCannotTakeTheHeightIsDockedOnEveryRequest)
 {
-    const auto handle = openPhraseWindow();
+    openPhraseWindow();
     main.setMinimumHeight(700);
     for (int i = 0; i < 3; ++i)
-        docking::dock(main, desktop, handle, {100, 50, 800, 600});
+        docking::dock(main, desktop, &phrase, {100, 50, 800, 600});
     EXPECT_EQ(main.pos(), QPoint(900, 50));
     EXPECT_EQ(placements().size(), 3u);
 }
@@ -112,7 +112,7 @@ TEST_F(DockingTest, FailedPlacementIsPrintedAndTheMainWindowStaysDocked)
 {
     const auto handle = openPhraseWindow();
     desktop.closeWindow(handle);
-    docking::dock(main, desktop, handle, {100, 50, 800, 600});
+    docking::dock(main, desktop, &phrase, {100, 50, 800, 600});
     EXPECT_EQ(main.pos(), QPoint(900, 50));
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_TRUE(printed[0].endsWith(QStringLiteral(" move_winidow")));
@@ -139,7 +139,7 @@ TEST_F(DockingTest, ConstantsGrowWithTheChatWindowsScale)
         main.move(0, 0);
         desktop.setRect(handle, {}); // the first placement gives the fake window a frame
         desktop.clearEvents();
-        docking::dock(main, desktop, handle, {100, 50, 800, 600}, {c.dpi, std::nullopt});
+        docking::dock(main, desktop, &phrase, {100, 50, 800, 600}, {c.dpi, std::nullopt});
         EXPECT_EQ(main.pos(), QPoint(900, 50));
         EXPECT_EQ(main.height(), c.clientHeight);
         EXPECT_EQ(placements(), std::vector<std::string>{"place " + std::to_string(handle) + ' ' +
@@ -251,8 +251,8 @@ TEST_F(DockingTest, SidebarStaysOnTheChatWindowsMonitor)
         desktop.setMonitors(c.monitors);
         const auto chat = desktop.addWindow("微信", "WeChatMainWndForPC", c.chat);
         main.move(0, 0);
-        const Side side = docking::dock(main, desktop, platform::kNoWindow, c.chat,
-                                        {96, desktop.monitorWorkArea(chat)});
+        const Side side =
+            docking::dock(main, desktop, nullptr, c.chat, {96, desktop.monitorWorkArea(chat)});
         EXPECT_EQ(main.pos(), QPoint(c.edge == StartsAt ? c.x : c.x - frameWidth, c.y));
         // Cut short only where the frame would reach below the work area.
         const int workBottom = c.monitors[0].workArea.height ? c.monitors[0].workArea.height : 1080;
@@ -270,7 +270,8 @@ TEST_F(DockingTest, PhraseWindowFollowsTheSidebarToTheLeft)
     desktop.setMonitors({{{0, 0, 1920, 1080}, {}}});
     const auto handle = openPhraseWindow(2);
     const auto chat = desktop.addWindow("微信", "WeChatMainWndForPC", {1300, 50, 500, 600});
-    docking::dock(main, desktop, handle, {1300, 50, 500, 600}, {96, desktop.monitorWorkArea(chat)});
+    docking::dock(main, desktop, &phrase, {1300, 50, 500, 600},
+                  {96, desktop.monitorWorkArea(chat)});
     // The sidebar ends at 1300; the phrase window (299 wide) overlaps it by 5 on its left.
     const int x = 1300 - main.frameGeometry().width() + 5 - 299;
     EXPECT_EQ(placements(), std::vector<std::string>{"place " + std::to_string(handle) + ' ' +

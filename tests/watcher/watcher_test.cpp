@@ -44,10 +44,13 @@ public:
     // Answers in turn; the last answer repeats.
     std::deque<Answer> answers{linesResult({QStringLiteral("张三")})};
     std::vector<QByteArray> requests;
+    // What the program held of the chat in front while each request was out.
+    std::vector<ChatSighting> sightingsDuringRequests;
 
     std::optional<QJsonObject> get_text(const QByteArray &image) override
     {
         requests.push_back(image);
+        sightingsDuringRequests.push_back(get_chat_sighting());
         Answer answer = answers.front();
         if (answers.size() > 1)
             answers.pop_front();
@@ -103,6 +106,7 @@ protected:
         other = desktop.addWindow("Terminal", "XTerm", {0, 0, 640, 480});
         setPrintSink([this](const QString &line) { printed.push_back(line); });
         set_hwnd(platform::kNoWindow);
+        set_chat_sighting({});
     }
     void TearDown() override { setPrintSink({}); }
 
@@ -113,7 +117,11 @@ protected:
                 [this](int x, int y, int w, int h) {
                     moves.push_back(Rect{x, y, w, h});
                 },
-                [this](const QString &name) { names.push_back(name); }};
+                [this](const QString &name, const ChatSighting &origin) {
+                    names.push_back(name);
+                    origins.push_back(origin);
+                },
+                [this](const ChatSighting &chat) { sightings.push_back(chat); }};
             watcher_ = std::make_unique<ForegroundWatcher>(desktop, engine, mainWindow,
                                                            phraseWindow, capturePath, outputs);
             watcher_->begin();
@@ -161,6 +169,8 @@ protected:
     WindowHandle mainHandle = 0, phraseHandle = 0, other = 0;
     std::vector<Rect> moves;
     std::vector<QString> names;
+    std::vector<ChatSighting> origins; // beside each name
+    std::vector<ChatSighting> sightings;
     std::vector<QString> printed;
     std::unique_ptr<ForegroundWatcher> watcher_;
 };
@@ -523,6 +533,124 @@ TEST_F(WatcherTest, WindowClosingDuringThePassIsPrintedAndEndsIt)
     desktop.rectGone = false;
     watcher().runPass(); // the next pass goes on as usual
     EXPECT_EQ(names, std::vector<QString>{QStringLiteral("张三")});
+}
+
+std::string stateName(ChatNameState state)
+{
+    switch (state) {
+    case ChatNameState::Reading:
+        return "reading";
+    case ChatNameState::Named:
+        return "named";
+    case ChatNameState::Unread:
+        return "unread";
+    }
+    return "?";
+}
+
+// Whose conversation the program takes to be in front after each step, and whether the
+// last name handed over was read from that very conversation.
+TEST_F(WatcherTest, KnowsWhichConversationEachNameWasReadFrom)
+{
+    const WindowHandle wechat = addChat("微信", "WeChatMainWndForPC");
+    const WindowHandle qq = addChat("张三", "TXGuiFoundation");
+    const WindowHandle blank = addChat("钉钉", "StandardFrame_DingTalk");
+    engine->answers = {linesResult({QStringLiteral("李四")}), linesResult({}),
+                       linesResult({QStringLiteral("王五")})};
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        WindowHandle window;
+        const char *state;
+        bool newSighting;
+        bool lastNameFromIt;
+    };
+    const Step steps[] = {
+        {"QQ: the name of the title", [&] { desktop.setForeground(qq); }, qq, "named", true, true},
+        {"QQ again: the same conversation", [] {}, qq, "named", false, true},
+        {"another application in front changes nothing", [&] { desktop.setForeground(other); }, qq,
+         "named", false, true},
+        {"WeChat: its strip is read", [&] { desktop.setForeground(wechat); }, wechat, "named", true,
+         true},
+        {"DingTalk with a blank strip: no name", [&] { desktop.setForeground(blank); }, blank,
+         "unread", true, false},
+        {"WeChat switched to another conversation",
+         [&] {
+             desktop.setForeground(wechat);
+             desktop.setClientPixels(wechat, filled(800, 600, 0xff203040));
+         },
+         wechat, "named", true, true},
+        {"QQ title changed to another conversation",
+         [&] {
+             desktop.setForeground(qq);
+             desktop.setTitle(qq, "赵六");
+         },
+         qq, "named", true, true},
+        {"QQ with an empty title names no one", [&] { desktop.setTitle(qq, ""); }, qq, "unread",
+         true, true},
+    };
+    std::uint64_t lastNumber = 0;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        watcher().runPass();
+        const ChatSighting now = get_chat_sighting();
+        EXPECT_EQ(now.window, step.window);
+        EXPECT_EQ(stateName(now.state), step.state);
+        EXPECT_EQ(now.number != lastNumber, step.newSighting);
+        lastNumber = now.number;
+        ASSERT_FALSE(origins.empty());
+        const bool fromIt =
+            origins.back().window == now.window && origins.back().number == now.number;
+        EXPECT_EQ(fromIt, step.lastNameFromIt);
+        // The owner heard of every change, and only of changes.
+        ASSERT_FALSE(sightings.empty());
+        EXPECT_EQ(sightings.back().number, now.number);
+        EXPECT_EQ(sightings.back().state, now.state);
+    }
+    EXPECT_EQ(names, (std::vector<QString>{"张三", "张三", "李四", "王五", "赵六", ""}));
+    for (std::size_t i = 1; i < sightings.size(); ++i) {
+        EXPECT_FALSE(sightings[i].number == sightings[i - 1].number &&
+                     sightings[i].state == sightings[i - 1].state)
+            << "told twice: " << i;
+    }
+    // While a strip was being read, the program knew the chat in front but not yet its name.
+    ASSERT_EQ(engine->sightingsDuringRequests.size(), 3u);
+    for (const ChatSighting &during : engine->sightingsDuringRequests)
+        EXPECT_EQ(stateName(during.state), "reading");
+    EXPECT_EQ(engine->sightingsDuringRequests[0].window, wechat);
+    EXPECT_EQ(engine->sightingsDuringRequests[1].window, blank);
+}
+
+TEST_F(WatcherTest, ARecognitionThatFailsLeavesTheChatUnreadUntilARetryNamesIt)
+{
+    const WindowHandle chat = addChat("微信", "WeChatMainWndForPC");
+    desktop.setForeground(chat);
+    engine->answers = {NotReached{"network is unreachable"}, linesResult({QStringLiteral("王五")})};
+    watcher().runPass();
+    const ChatSighting failed = get_chat_sighting();
+    EXPECT_EQ(stateName(failed.state), "unread");
+    EXPECT_TRUE(names.empty());
+    watcher().runPass();
+    const ChatSighting named = get_chat_sighting();
+    EXPECT_EQ(stateName(named.state), "named");
+    EXPECT_EQ(named.number, failed.number) << "the same conversation";
+    ASSERT_EQ(origins.size(), 1u);
+    EXPECT_EQ(origins[0].number, named.number);
+}
+
+TEST_F(WatcherTest, AnotherChatWindowWithTheSameStripBytesIsReadAgain)
+{
+    // Two WeChat windows whose strips are alike to the byte.
+    const WindowHandle first = addChat("微信", "WeChatMainWndForPC");
+    const WindowHandle second = addChat("微信", "WeChatMainWndForPC", {200, 80, 800, 600});
+    desktop.setForeground(first);
+    watcher().runPass();
+    desktop.setForeground(second);
+    watcher().runPass();
+    EXPECT_EQ(engine->requests.size(), 2u);
+    EXPECT_EQ(stateName(get_chat_sighting().state), "named");
+    EXPECT_EQ(origins.back().window, second);
 }
 
 } // namespace

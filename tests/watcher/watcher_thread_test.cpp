@@ -83,8 +83,10 @@ template <class Desktop = platform::FakeDesktop> struct ThreadFixture {
     }
     std::shared_ptr<ForegroundWatcher> makeWatcher(std::shared_ptr<ocr::Engine> engine)
     {
-        ForegroundWatcher::Outputs outputs{[this](int, int, int, int) { ++moves; },
-                                           [this](const QString &) { ++names; }};
+        ForegroundWatcher::Outputs outputs{
+            [this](int, int, int, int) { ++moves; },
+            [this](const QString &, const ChatSighting &) { ++names; },
+            {}};
         return std::make_shared<ForegroundWatcher>(
             desktop, std::move(engine), mainWindow, phraseWindow,
             dir.filePath(QStringLiteral("datas/dqyh.png")), outputs);

@@ -5,9 +5,12 @@
 //
 //   fake-chat-win32 --profile wechat|aliwangwang|qq|dingtalk|other --record FILE
 //                   [--name NAME] [--title TITLE] [--class CLASS] [--at X,Y,W,H]
-//                   [--scaled yes]
+//                   [--scaled yes] [--font FACE] [--font-px N] [--bold 1]
+//                   [--theme light|dark] [--smoothing grey|cleartype]
 // --scaled: aware of the display's DPI, it lays its name strip out at that scale, as real
 // chat programs do (the profile's region and font grow by dpi / 96).
+// The name is drawn in kFontFace at 7/10 of the name region's height, black on white and
+// smoothed in grey, unless the options say otherwise.
 //
 // Record lines (UTF-8, one per event, flushed at once):
 //   ready <hwnd>        key down|up <vk> <ms>     paste <text>
@@ -32,6 +35,11 @@ struct Options {
     bool scaled = false;
     int textIndent = 4; // the name's left margin inside the region
     int x = 100, y = 50, width = 800, height = 600;
+    std::wstring fontFace = fakechat::kFontFace;
+    int fontPixels = 0; // 0: 7/10 of the name region's height
+    bool bold = false;
+    bool dark = false;
+    bool clearType = false;
 };
 
 struct ProfileDefaults {
@@ -143,7 +151,9 @@ void paintWindow(HWND window)
     HDC dc = BeginPaint(window, &paint);
     RECT client;
     GetClientRect(window, &client);
-    FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    HBRUSH ground = CreateSolidBrush(options.dark ? RGB(0x2b, 0x2b, 0x2b) : RGB(0xff, 0xff, 0xff));
+    FillRect(dc, &client, ground);
+    DeleteObject(ground);
 
     for (const fakechat::Mark &mark : fakechat::kMarks) {
         HBRUSH brush = CreateSolidBrush(RGB(mark.red, mark.green, mark.blue));
@@ -154,15 +164,18 @@ void paintWindow(HWND window)
 
     const RECT &region = options.nameRegion;
     if (region.right > 0 && region.bottom > 0) {
-        HFONT font = CreateFontW(-(region.bottom * 7 / 10), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                                 DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                 ANTIALIASED_QUALITY, DEFAULT_PITCH, fakechat::kFontFace);
+        const int pixels = options.fontPixels ? options.fontPixels : region.bottom * 7 / 10;
+        HFONT font = CreateFontW(-pixels, 0, 0, 0, options.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE,
+                                 FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                 options.clearType ? CLEARTYPE_QUALITY : ANTIALIASED_QUALITY,
+                                 DEFAULT_PITCH, options.fontFace.c_str());
         HGDIOBJ previous = SelectObject(dc, font);
-        SetTextColor(dc, RGB(0, 0, 0));
+        SetTextColor(dc, options.dark ? RGB(0xe6, 0xe6, 0xe6) : RGB(0, 0, 0));
         SetBkMode(dc, TRANSPARENT);
         RECT box{region.left + options.textIndent, region.top, region.left + region.right,
                  region.top + region.bottom};
-        DrawTextW(dc, options.name.c_str(), -1, &box, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+        DrawTextW(dc, options.name.c_str(), -1, &box,
+                  DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
         SelectObject(dc, previous);
         DeleteObject(font);
     }
@@ -258,6 +271,16 @@ bool parseOptions(int argc, wchar_t **argv)
             options.recordPath = value;
         else if (key == L"--scaled")
             options.scaled = std::wstring(value) == L"yes";
+        else if (key == L"--font")
+            options.fontFace = value;
+        else if (key == L"--font-px")
+            options.fontPixels = std::wcstol(value, nullptr, 10);
+        else if (key == L"--bold")
+            options.bold = std::wstring(value) == L"1";
+        else if (key == L"--theme")
+            options.dark = std::wstring(value) == L"dark";
+        else if (key == L"--smoothing")
+            options.clearType = std::wstring(value) == L"cleartype";
         else if (key == L"--at" && std::swscanf(value, L"%d,%d,%d,%d", &options.x, &options.y,
                                                 &options.width, &options.height) != 4)
             return false;

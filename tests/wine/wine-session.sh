@@ -4,6 +4,7 @@
 #   wine-session.sh start DIR   fresh prefix in DIR/prefix, display name in DIR/display
 #   wine-session.sh stop DIR    ends the session's wineserver and display, removes DIR
 set -uo pipefail
+source "$(dirname "$0")/../support/xvfb.sh"
 action=${1:?usage: wine-session.sh start|stop DIR}
 dir=${2:?usage: wine-session.sh start|stop DIR}
 # No menu integration: shortcuts a test makes stay in the prefix, off the Linux desktop.
@@ -24,20 +25,9 @@ start() {
     stop
     mkdir -p "$dir"
     # Detached, so the test that starts the session does not wait on it.
-    setsid Xvfb -displayfd 5 -screen 0 "$screen" -nolisten tcp -noreset \
-        5>"$dir/display.fd" </dev/null >"$dir/xvfb.log" 2>&1 &
-    echo $! >"$dir/xvfb.pid"
-    for _ in $(seq 200); do
-        [ -s "$dir/display.fd" ] && break
-        sleep 0.05
-    done
-    if [ ! -s "$dir/display.fd" ]; then
-        echo "wine-session: Xvfb did not start" >&2
-        cat "$dir/xvfb.log" >&2
-        exit 1
-    fi
-    echo ":$(head -n1 "$dir/display.fd")" >"$dir/display"
-    export DISPLAY=$(cat "$dir/display")
+    start_xvfb "$dir" setsid || exit 1
+    echo "$xvfb_pid" >"$dir/xvfb.pid"
+    echo "$DISPLAY" >"$dir/display"
     # The pointer waits in a corner no test window covers: a window mapped under it would
     # report the pointer's place to Wine and undo a cursor position a test has just set.
     IFS=x read -r screen_width screen_height _ <<<"$screen"

@@ -17,6 +17,8 @@ TEST(FormulaShift, RelativePartsMoveAbsolutePartsStay)
         {"Table1[[#This Row],[A1]]+A1", 1, 0, "Table1[[#This Row],[A1]]+A2"},
         {"A1+B2", -1, 0, "#REF!+B1"},
         {"XFD1", 0, 1, "#REF!"},
+        // A name of many letters is no column: reading it as one overflowed (a fuzzer's find).
+        {"Bxlrelsworkbook+1", 1, 0, "Bxlrelsworkbook+1"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(xlsx::shiftFormula(c.formula, c.rows, c.columns), c.moved) << c.formula;

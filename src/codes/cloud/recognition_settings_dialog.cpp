@@ -1,6 +1,7 @@
 #include "codes/cloud/recognition_settings_dialog.h"
 
-#include <QAction>
+#include "codes/common/dialog_parts.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -11,13 +12,6 @@
 namespace {
 
 const char *const kTitle = "识别设置";
-
-QLabel *wrappedLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    return label;
-}
 
 } // namespace
 
@@ -102,12 +96,9 @@ void RecognitionSettingsDialog::accept()
 
 void attachRecognitionSettings(QWidget *window)
 {
-    auto *open = new QAction(QString::fromUtf8(kTitle), window);
-    QObject::connect(open, &QAction::triggered, window, [window] {
+    addContextMenuEntry(window, QString::fromUtf8(kTitle), [window] {
         RecognitionSettingsStore store(programSettings(), platform::systemCredentialStore());
         RecognitionSettingsDialog dialog(store, window);
         dialog.exec();
     });
-    window->addAction(open);
-    window->setContextMenuPolicy(Qt::ActionsContextMenu);
 }

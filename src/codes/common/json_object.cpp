@@ -100,6 +100,10 @@ std::optional<QJsonObject> parseJsonObject(const QByteArray &bytes, QString *err
             *error = why;
         return std::nullopt;
     };
+    // JSON has no raw NUL (inside a string it is written \u0000), and Qt's parser compares
+    // keys only up to one: {"a\0b": {}, "a\0c": 1} leaks like a repeated key.
+    if (bytes.contains('\0'))
+        return refuse(QStringLiteral("the JSON text holds a NUL byte"));
     if (repeatsAKey(bytes))
         return refuse(QStringLiteral("an object in the JSON text repeats a key"));
     QJsonParseError parse{};

@@ -4,7 +4,6 @@
 #include "codes/phrases/placeholders.h"
 #include "codes/watching/qjbl.h"
 #include "ui_kjy.h"
-#include "ui_main.h"
 
 #include <QFrame>
 #include <QIcon>
@@ -12,11 +11,12 @@
 #include <QPushButton>
 
 Init_ui_kjy::Init_ui_kjy(std::unique_ptr<QFrame> window_, std::unique_ptr<Ui_Form> ui_,
-                         QMainWindow *main_Window_, Ui_MainWindow *ui_main_,
-                         PhraseWindowServices services)
-    : window(std::move(window_)), ui(std::move(ui_)), main_Window(main_Window_), ui_main(ui_main_),
+                         QMainWindow *main_Window_, PhraseWindowServices services)
+    : window(std::move(window_)), ui(std::move(ui_)), main_Window(main_Window_),
       phraseFile_(path, PhraseFileCodec(services.phraseCodec)), sendMode_(setPath),
-      sender_(services.desktop, std::move(services.pause)), notice_(window.get()),
+      sender_(services.desktop, std::move(services.pause)),
+      shownContactOrigin_(std::move(services.shownContactOrigin)),
+      shownNotes_(std::move(services.shownNotes)), notice_(window.get()),
       fileStatus_(ui->verticalLayout_2, QStringLiteral("phraseFileStatus"))
 {
     set();
@@ -152,9 +152,26 @@ void Init_ui_kjy::send_message()
     const QTableWidgetItem *cell = row < 0 ? nullptr : ui->tabw_kjy->item(row, 0);
     if (!cell)
         return; // a row added and never typed into holds no phrase
+    if (const QString why = whyNotInto(chat, cell->text()); !why.isEmpty()) {
+        notice_.remark(QStringLiteral("没有发送: %1").arg(why));
+        return;
+    }
     const QString failure = sender_.send(chat, message_formatting(cell->text()), chosenSendKey());
     if (!failure.isEmpty())
         notice_.remark(failure);
+}
+
+QString Init_ui_kjy::whyNotInto(platform::WindowHandle chat, const QString &phrase) const
+{
+    // Without a chat window the sender says so; a phrase without placeholders tells nothing
+    // about the shown contact and goes to whichever chat is in front.
+    if (chat == platform::kNoWindow || !holdsPlaceholder(phrase, shownNotes_()))
+        return {};
+    ChatSighting front = get_chat_sighting();
+    if (front.window != chat)
+        front = ChatSighting{chat}; // just come to the front: not yet read
+    const ChatSighting origin = shownContactOrigin_ ? shownContactOrigin_() : ChatSighting{};
+    return whyNotTheChatInFront(contactFit(origin, front));
 }
 
 int Init_ui_kjy::rowOfSendButton(const QObject *button) const
@@ -178,7 +195,7 @@ SendKey Init_ui_kjy::chosenSendKey() const
 
 QString Init_ui_kjy::message_formatting(const QString &text) const
 {
-    return fillPlaceholders(text, *ui_main->tabw_main);
+    return fillPlaceholders(text, shownNotes_());
 }
 
 // Compiled here, so that users of this controller do not pull in every other one.

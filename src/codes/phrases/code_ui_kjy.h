@@ -7,7 +7,9 @@
 #include "codes/phrases/event_loop_pause.h"
 #include "codes/phrases/phrase_file.h"
 #include "codes/phrases/phrase_sender.h"
+#include "codes/phrases/placeholders.h"
 #include "codes/phrases/send_mode_settings.h"
+#include "codes/watching/chat_sighting.h"
 
 #include <QObject>
 #include <QString>
@@ -17,7 +19,6 @@ class QFrame;
 class QMainWindow;
 class QTextCodec;
 class Ui_Form;
-class Ui_MainWindow;
 
 namespace platform {
 class Desktop;
@@ -29,15 +30,19 @@ struct PhraseWindowServices {
     platform::Desktop &desktop;
     Pause pause = pauseKeepingEventsFlowing;
     QTextCodec *phraseCodec = nullptr;
+    // The conversation the contact shown in the notes table was read from; none when empty.
+    std::function<ChatSighting()> shownContactOrigin;
+    // The notes table's rows as they stand now, which placeholders are filled from.
+    std::function<ShownNotes()> shownNotes;
 };
 
 class Init_ui_kjy : public QObject {
     Q_OBJECT
 public:
     // Takes the frame with its form already set up and owns both from now on; the main
-    // window and its form (whose notes table fills placeholders) stay the caller's.
+    // window, beside which the phrase window opens, stays the caller's.
     Init_ui_kjy(std::unique_ptr<QFrame> window, std::unique_ptr<Ui_Form> ui,
-                QMainWindow *main_Window, Ui_MainWindow *ui_main, PhraseWindowServices services);
+                QMainWindow *main_Window, PhraseWindowServices services);
     ~Init_ui_kjy() override;
 
     void set();
@@ -47,7 +52,6 @@ public:
     std::unique_ptr<QFrame> window;
     std::unique_ptr<Ui_Form> ui;
     QMainWindow *main_Window;
-    Ui_MainWindow *ui_main;
     bool isok = false;
     const QString path = QStringLiteral("datas/快捷语.txt");
     const QString setPath = QStringLiteral("datas/changed.json");
@@ -66,11 +70,16 @@ private:
     void loadSendMode();
     void addSendButton(int row);
     int rowOfSendButton(const QObject *button) const;
+    // Why `phrase` must not be sent into `chat` now (empty when it may): a phrase filled from
+    // the shown contact goes only into the conversation that contact was read from.
+    QString whyNotInto(platform::WindowHandle chat, const QString &phrase) const;
     SendKey chosenSendKey() const;
 
     PhraseFile phraseFile_;
     SendModeSettings sendMode_;
     PhraseSender sender_;
+    std::function<ChatSighting()> shownContactOrigin_;
+    std::function<ShownNotes()> shownNotes_;
     UserNotice notice_;
     StatusLine fileStatus_;
 };

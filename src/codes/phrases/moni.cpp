@@ -10,8 +10,11 @@ using platform::MouseButton;
 
 namespace {
 
+// The window under the pointer sees it arrive before a button goes down on it.
 constexpr auto kAfterMove = 50ms;
+// A key or button held this long counts as a press in every application.
 constexpr auto kHold = 20ms;
+// Typing one character at a time at a pace a chat application keeps up with.
 constexpr auto kAfterCharacter = 100ms;
 
 void check(const platform::Status &status, const char *what)

@@ -5,6 +5,8 @@
 using namespace std::chrono_literals;
 
 namespace {
+// Lets the chat application take the pasted text in before the send key arrives, so the
+// message never goes without it.
 constexpr auto pasteToSendKey = 100ms;
 // Bringing a window to the front completes asynchronously on some window systems.
 constexpr auto frontWait = 500ms;

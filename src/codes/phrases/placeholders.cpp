@@ -1,16 +1,26 @@
 #include "codes/phrases/placeholders.h"
 
-#include <QTableWidget>
+namespace {
 
-QString fillPlaceholders(QString text, const QTableWidget &notes)
+QString placeholderOf(const QString &label)
 {
-    for (int row = 0; row < notes.rowCount(); ++row) {
-        const QTableWidgetItem *label = notes.item(row, 0);
-        if (!label)
-            continue;
-        const QTableWidgetItem *value = notes.item(row, 1);
-        text.replace(QLatin1Char('[') + label->text() + QLatin1Char(']'),
-                     value ? value->text() : QString());
-    }
+    return QLatin1Char('[') + label + QLatin1Char(']');
+}
+
+} // namespace
+
+QString fillPlaceholders(QString text, const ShownNotes &notes)
+{
+    for (const ShownNote &note : notes)
+        if (note.label)
+            text.replace(placeholderOf(*note.label), note.value);
     return text;
+}
+
+bool holdsPlaceholder(const QString &text, const ShownNotes &notes)
+{
+    for (const ShownNote &note : notes)
+        if (note.label && text.contains(placeholderOf(*note.label)))
+            return true;
+    return false;
 }

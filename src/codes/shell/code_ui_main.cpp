@@ -25,7 +25,7 @@
 Init_window_main::Init_window_main(QMainWindow *window, Ui_MainWindow *ui, MainServices services)
     : window(window), ui(ui),
       desktop(services.desktop ? *services.desktop : platform::systemDesktop()), notice(window),
-      injectedEngine(std::move(services.engine))
+      belonging(ui->vbox_main, ui->tabw_main), injectedEngine(std::move(services.engine))
 {
     window->setAttribute(Qt::WA_DeleteOnClose);
     screen = QGuiApplication::primaryScreen();
@@ -52,11 +52,15 @@ void Init_window_main::set()
     attachRecognitionSettings(window);
 
     // The watcher emits from its own thread; the slots run on the GUI thread.
+    qRegisterMetaType<ChatSighting>();
     move_sg = std::make_unique<MySignal>();
     connect(move_sg.get(), &MySignal::move_sg, this, &Init_window_main::move_window,
             Qt::QueuedConnection);
     connect(move_sg.get(), &MySignal::name_sg, this, &Init_window_main::showContact,
             Qt::QueuedConnection);
+    connect(
+        move_sg.get(), &MySignal::chat_sg, this,
+        [this](const ChatSighting &chat) { belonging.chatInFront(chat); }, Qt::QueuedConnection);
 
     connect(ui->tabw_main, &QTableWidget::cellChanged, this, &Init_window_main::cellChanged);
     connect(ui->bt_save, &QPushButton::clicked, this, &Init_window_main::save);
@@ -99,8 +103,9 @@ void Init_window_main::prepareNotesTable()
         table->setItem(i, 0, new QTableWidgetItem(labels[i]));
 }
 
-void Init_window_main::showContact(const QString &name)
+void Init_window_main::showContact(const QString &name, const ChatSighting &origin)
 {
+    belonging.contactShown(name, origin);
     ContactSheet sheet(kh->ws);
     std::vector<xlsx::CellValue> record;
     if (const int found = sheet.findRow(name)) {
@@ -144,6 +149,18 @@ QStringList Init_window_main::tableValues() const
         values << (item ? item->text() : QString());
     }
     return values;
+}
+
+ShownNotes Init_window_main::shownNotes() const
+{
+    ShownNotes notes;
+    for (int i = 0; i < ui->tabw_main->rowCount(); ++i) {
+        const QTableWidgetItem *label = ui->tabw_main->item(i, 0);
+        const QTableWidgetItem *value = ui->tabw_main->item(i, 1);
+        notes.push_back({label ? std::optional<QString>(label->text()) : std::nullopt,
+                         value ? value->text() : QString()});
+    }
+    return notes;
 }
 
 void Init_window_main::save()
@@ -224,7 +241,10 @@ void Init_window_main::getWeChatNameNow()
     MySignal *carrier = move_sg.get();
     ForegroundWatcher::Outputs outputs{
         [carrier](int x, int y, int w, int h) { emit carrier->move_sg(x, y, w, h); },
-        [carrier](const QString &name) { emit carrier->name_sg(name); }};
+        [carrier](const QString &name, const ChatSighting &origin) {
+            emit carrier->name_sg(name, origin);
+        },
+        [carrier](const ChatSighting &chat) { emit carrier->chat_sg(chat); }};
     auto pass = std::make_shared<ForegroundWatcher>(desktop, bd, windowHwind, hwnd_kjyj, imagePath,
                                                     std::move(outputs));
     // The first pass waits for the event loop, by which time the main window is shown and in
@@ -243,7 +263,8 @@ void Init_window_main::move_window(int x, int y, int w, int h)
     // The chat window the watcher has just reported.
     const platform::WindowHandle chat = get_hwnd();
     chatScreen = {desktop.windowDpi(chat), desktop.monitorWorkArea(chat)};
-    phraseSide = docking::dock(*window, desktop, hwnd_kjyj.load(), {x, y, w, h}, chatScreen);
+    const QWidget *phraseWindow = init_ui_kjyj ? init_ui_kjyj->window.get() : nullptr;
+    phraseSide = docking::dock(*window, desktop, phraseWindow, {x, y, w, h}, chatScreen);
 }
 
 void Init_window_main::open_kjyj()
@@ -257,8 +278,11 @@ void Init_window_main::open_kjyj()
     auto frame = std::make_unique<QFrame>();
     auto form = std::make_unique<Ui_Form>();
     form->setupUi(frame.get());
-    init_ui_kjyj = std::make_unique<Init_ui_kjy>(std::move(frame), std::move(form), window, ui,
-                                                 PhraseWindowServices{desktop});
+    init_ui_kjyj = std::make_unique<Init_ui_kjy>(
+        std::move(frame), std::move(form), window,
+        PhraseWindowServices{desktop, pauseKeepingEventsFlowing, nullptr,
+                             [this] { return belonging.origin(); },
+                             [this] { return shownNotes(); }});
     QFrame *phraseWindow = init_ui_kjyj->window.get();
     phraseWindow->setStyleSheet(loadStyleSheet());
     phraseWindow->show();
@@ -266,7 +290,7 @@ void Init_window_main::open_kjyj()
     // Beside a sidebar that had to move to the chat window's left, the phrase window opens on
     // the sidebar's left too, never off the screen nor over the sidebar.
     if (phraseSide == docking::Side::Left)
-        docking::placePhraseWindow(*window, desktop, hwnd_kjyj, phraseSide, chatScreen.dpi);
+        docking::placePhraseWindow(*window, desktop, *phraseWindow, phraseSide, chatScreen.dpi);
 }
 
 void Init_window_main::showAsStartedAgain()

@@ -4,8 +4,10 @@
 // buttons, the table and the foreground watcher's signals.
 
 #include "codes/common/user_notice.h"
+#include "codes/phrases/placeholders.h"
 #include "codes/records/record_saver.h"
 #include "codes/records/xlsxCaoZuo.h"
+#include "codes/shell/contact_belonging.h"
 #include "codes/watching/docking.h"
 #include "codes/watching/foreground_watcher.h"
 #include "ocr/ocr_engine.h"
@@ -35,12 +37,15 @@ struct MainServices {
     std::shared_ptr<ocr::Engine> engine;
 };
 
-// Carries the foreground watcher's requests to the GUI thread (both connections are queued).
+// Carries the foreground watcher's requests to the GUI thread (all connections are queued).
 class MySignal : public QObject {
     Q_OBJECT
 signals:
     void move_sg(int x, int y, int width, int height);
-    void name_sg(const QString &name);
+    // A name, with the conversation it was read from.
+    void name_sg(const QString &name, const ChatSighting &origin);
+    // What is known of the chat in front changed.
+    void chat_sg(const ChatSighting &chat);
 };
 
 class Init_window_main : public QObject {
@@ -59,7 +64,8 @@ public:
 
 public slots:
     // Shows the contact's row, appending one for a name not in the sheet.
-    void showContact(const QString &name);
+    // `origin` is the conversation the name was read from (none: not read from a chat).
+    void showContact(const QString &name, const ChatSighting &origin = {});
     // "保存修改": writes the shown row into the workbook and saves the file.
     void save();
     void cellChanged(int row, int column);
@@ -82,6 +88,8 @@ private:
     void setValueCell(int tableRow, const QString &text);
     // The texts of the table's value column; a cell never filled gives an empty text.
     QStringList tableValues() const;
+    // Every row of the notes table as it stands, an edited label included, for placeholders.
+    ShownNotes shownNotes() const;
     void tellAboutMovedWorkbook();
 
 public:
@@ -106,6 +114,7 @@ public:
 private:
     platform::Desktop &desktop;
     UserNotice notice;
+    ContactBelonging belonging;
     ShownContact shown;
     std::shared_ptr<ocr::Engine> injectedEngine;
     // The window whose close events end the program; only ever compared, never followed.

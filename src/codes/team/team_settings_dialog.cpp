@@ -1,9 +1,9 @@
 #include "codes/team/team_settings_dialog.h"
 
+#include "codes/common/dialog_parts.h"
 #include "codes/team/team_messages.h"
 #include "codes/team/team_store.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -20,13 +20,6 @@ namespace team {
 namespace {
 
 const char *const kTitle = "团队设置";
-
-QLabel *wrappedLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    return label;
-}
 
 } // namespace
 
@@ -149,14 +142,11 @@ void TeamSettingsDialog::accept()
 
 void attachTeamSettings(QWidget *window, QSettings &settings)
 {
-    auto *open = new QAction(QString::fromUtf8(kTitle), window);
-    QObject::connect(open, &QAction::triggered, window, [window, &settings] {
+    addContextMenuEntry(window, QString::fromUtf8(kTitle), [window, &settings] {
         TeamSettingsStore store(settings, platform::systemCredentialStore());
         TeamSettingsDialog dialog(store, window);
         dialog.exec();
     });
-    window->addAction(open);
-    window->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
 } // namespace team

@@ -44,6 +44,8 @@ const std::vector<Profile> &chatProfiles()
          NameSource::Ocr,
          {161, 18, 360, 45},
          {0, 0, 0, 0}},
+        // QQ's main window, its contact list, is titled "QQ"; each chat window carries
+        // the conversation's name instead.
         {"QQ",
          TitleTest::NotEquals,
          "QQ",

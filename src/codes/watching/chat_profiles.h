@@ -24,9 +24,12 @@ struct Profile {
     std::string titleText;
     std::string className;
     NameSource nameSource;
-    // In pixels from the top-left corner of the client area; only for NameSource::Ocr.
+    // The strip of the chat window's header that shows the open conversation's name, in
+    // pixels from the top-left corner of the client area; only for NameSource::Ocr.
     platform::Rect nameRegion;
-    // dx, dy, dw, dh added to the window's outer rectangle before docking.
+    // dx, dy, dw, dh added to the window's outer rectangle before docking, for a window
+    // whose outer rectangle is larger than what it draws (QQ's, by its shadow), so that the
+    // sidebar meets the edge the user sees.
     platform::Rect adjustment;
 
     bool matches(const std::string &title, const std::vector<std::string> &classNames) const;

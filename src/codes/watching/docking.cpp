@@ -51,10 +51,10 @@ namespace {
 // The phrase window keeps its width: its client width plus its frame as the window system
 // reports it. A fixed frame allowance would widen the window on every move wherever the real
 // frame is narrower (openbox's is 2 pixels), so it serves only when no frame can be read.
-int phraseOuterWidth(const QWidget &phrase, platform::Desktop &desktop,
-                     platform::WindowHandle phraseWindow, int dpi)
+int phraseOuterWidth(const QWidget &phrase, platform::Desktop &desktop, int dpi)
 {
-    const std::optional<platform::Rect> outer = desktop.windowRect(phraseWindow);
+    const std::optional<platform::Rect> outer =
+        desktop.windowRect(platform::WindowHandle(phrase.winId()));
     if (outer && outer->width > phrase.width())
         return outer->width;
     return phrase.width() + scaled(kPhraseFrameWidth, dpi);
@@ -63,23 +63,18 @@ int phraseOuterWidth(const QWidget &phrase, platform::Desktop &desktop,
 } // namespace
 
 platform::Status placePhraseWindow(const QWidget &mainWindow, platform::Desktop &desktop,
-                                   platform::WindowHandle phraseWindow, Side side, int dpi)
+                                   const QWidget &phraseWindow, Side side, int dpi)
 {
-    if (phraseWindow == platform::kNoWindow)
-        return platform::Status::failure("no phrase window is open");
-    const QWidget *phrase = QWidget::find(WId(phraseWindow));
-    if (!phrase)
-        return platform::Status::failure("the phrase window is gone");
     const int overlap = scaled(kPhraseOverlap, dpi);
-    const int width = phraseOuterWidth(*phrase, desktop, phraseWindow, dpi);
+    const int width = phraseOuterWidth(phraseWindow, desktop, dpi);
     const int x = side == Side::Right ? mainWindow.x() + mainWindow.width() - overlap
                                       : mainWindow.x() + overlap - width;
     const platform::Rect outer{x, mainWindow.y(), width,
                                mainWindow.height() + scaled(kPhraseFrameHeight, dpi)};
-    return desktop.placeTopmost(phraseWindow, outer);
+    return desktop.placeTopmost(platform::WindowHandle(phraseWindow.winId()), outer);
 }
 
-Side dock(QWidget &mainWindow, platform::Desktop &desktop, platform::WindowHandle phraseWindow,
+Side dock(QWidget &mainWindow, platform::Desktop &desktop, const QWidget *phraseWindow,
           const platform::Rect &request, const ChatScreen &screen)
 {
     const QRect frame = mainWindow.frameGeometry();
@@ -90,7 +85,9 @@ Side dock(QWidget &mainWindow, platform::Desktop &desktop, platform::WindowHandl
     mainWindow.move(place.frame);
     mainWindow.resize(mainWindow.width(), place.clientHeight);
     const platform::Status placed =
-        placePhraseWindow(mainWindow, desktop, phraseWindow, place.phraseSide, screen.dpi);
+        phraseWindow
+            ? placePhraseWindow(mainWindow, desktop, *phraseWindow, place.phraseSide, screen.dpi)
+            : platform::Status::failure("no phrase window is open");
     if (!placed)
         printLine(QString::fromStdString(placed.error) + QStringLiteral(" move_winidow"));
     return place.phraseSide;

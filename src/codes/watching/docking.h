@@ -15,10 +15,18 @@ class QWidget;
 
 namespace docking {
 
-constexpr int kClientHeightLess = 30;  // main window client height = request height - 30
-constexpr int kPhraseOverlap = 5;      // phrase window x = main x + main width - 5
-constexpr int kPhraseFrameWidth = 20;  // phrase frame width when the system reports none
-constexpr int kPhraseFrameHeight = 38; // phrase outer height = main client height + 38
+// The sidebar's title bar: its client area is this much shorter than the chat window, so
+// its whole frame stands about as tall as the chat window it sits beside.
+constexpr int kClientHeightLess = 30;
+// The phrase window starts this far inside the sidebar's right edge, under its border,
+// so the two read as one strip with no gap between them.
+constexpr int kPhraseOverlap = 5;
+// The phrase window's left and right borders together, for its outer width while the
+// window system cannot yet report its frame.
+constexpr int kPhraseFrameWidth = 20;
+// The phrase window's title bar and borders: with them its frame is as tall as the
+// sidebar's client area plus this, so the two windows end at about the same height.
+constexpr int kPhraseFrameHeight = 38;
 
 // `pixels` at 100% display scaling, drawn at `dpi`; exact at 96.
 int scaled(int pixels, int dpi);
@@ -47,13 +55,13 @@ Placement placeFor(const platform::Rect &request, int frameWidth, int frameExtra
 
 // Serves one docking request (the chat window's adjusted rectangle). Does nothing while the
 // main window already stands there with that height; otherwise moves and resizes it and
-// places the phrase window, printing why with the tag "move_winidow" when that fails.
-// Returns the side the phrase window belongs on.
-Side dock(QWidget &mainWindow, platform::Desktop &desktop, platform::WindowHandle phraseWindow,
+// places the phrase window (nullptr: none is open), printing why with the tag
+// "move_winidow" when that fails. Returns the side the phrase window belongs on.
+Side dock(QWidget &mainWindow, platform::Desktop &desktop, const QWidget *phraseWindow,
           const platform::Rect &request, const ChatScreen &screen = {});
 
 // Places the phrase window on `side` of the main window, topmost.
 platform::Status placePhraseWindow(const QWidget &mainWindow, platform::Desktop &desktop,
-                                   platform::WindowHandle phraseWindow, Side side, int dpi);
+                                   const QWidget &phraseWindow, Side side, int dpi);
 
 } // namespace docking

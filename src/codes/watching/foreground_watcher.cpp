@@ -127,7 +127,7 @@ void ForegroundWatcher::pass()
     if (profile->nameSource == chat::NameSource::Ocr)
         readNameByOcr(front, docking::scaled(profile->nameRegion, dpi));
     else
-        readNameFromTitle(title);
+        readNameFromTitle(front, title);
 }
 
 bool ForegroundWatcher::isOwnWindow(platform::WindowHandle window, const OwnWindows &own)
@@ -136,6 +136,10 @@ bool ForegroundWatcher::isOwnWindow(platform::WindowHandle window, const OwnWind
     return window == own.main || window == own.phrase || desktop_.isOwnProcessWindow(window);
 }
 
+// Showing a window raises it, so the one shown last stands above the other where they
+// overlap. Beside a chat window the sidebar goes last: it stays whole, with the phrase
+// window tucked under its edge. While the user works in one of the program's own windows
+// the phrase window goes last, so a phrase being edited or sent is never covered.
 void ForegroundWatcher::showOwnWindows(const OwnWindows &own, bool phraseFirst)
 {
     if (phraseFirst)
@@ -165,10 +169,21 @@ void ForegroundWatcher::showOrHide(platform::WindowHandle window, bool show)
 void ForegroundWatcher::readNameByOcr(platform::WindowHandle chatWindow,
                                       const platform::Rect &nameRegion)
 {
-    const QByteArray capture = writeCapture(chatWindow, nameRegion);
-    if (capture == lastCapture_ && !titleNameFlag_)
+    QByteArray capture;
+    try {
+        capture = writeCapture(chatWindow, nameRegion);
+    } catch (...) {
+        // Without a capture there is no telling whose conversation is open.
+        sightConversation(chatWindow, {});
+        setNameState(ChatNameState::Unread);
+        throw;
+    }
+    sightConversation(chatWindow, capture);
+    // Another chat window whose strip happens to give the same bytes is read all the same:
+    // its sighting would otherwise never learn a name.
+    if (capture == lastCapture_ && chatWindow == lastCaptureWindow_ && !titleNameFlag_)
         return;
-    recognize(capture);
+    recognize(chatWindow, capture);
 }
 
 QByteArray ForegroundWatcher::writeCapture(platform::WindowHandle chatWindow,
@@ -192,7 +207,7 @@ QByteArray ForegroundWatcher::writeCapture(platform::WindowHandle chatWindow,
     return held.bytes;
 }
 
-void ForegroundWatcher::recognize(const QByteArray &capture)
+void ForegroundWatcher::recognize(platform::WindowHandle chatWindow, const QByteArray &capture)
 {
     try {
         const std::optional<QJsonObject> result = engine_->get_text(capture);
@@ -202,22 +217,62 @@ void ForegroundWatcher::recognize(const QByteArray &capture)
         printLine(engine_->redacted(describe(result)));
         // Only an answered request counts: one that never reached the recognizer is repeated.
         lastCapture_ = capture;
+        lastCaptureWindow_ = chatWindow;
         const QString name = firstLine(result);
-        if (!name.isEmpty())
-            unlessCancelled([&] { outputs_.name(ocr::cleanName(name)); });
+        if (name.isEmpty())
+            setNameState(ChatNameState::Unread);
+        else
+            handOverName(ocr::cleanName(name));
     } catch (const std::exception &error) {
         printLine(engine_->redacted(QString::fromUtf8(error.what())) + QLatin1Char(' ') +
                   kRecognitionFailedTag);
+        setNameState(ChatNameState::Unread);
     }
     titleNameFlag_ = false;
 }
 
-void ForegroundWatcher::readNameFromTitle(const std::string &title)
+void ForegroundWatcher::readNameFromTitle(platform::WindowHandle chatWindow,
+                                          const std::string &title)
 {
     titleNameFlag_ = true;
     const QString name = QString::fromStdString(chat::nameFromTitle(title));
     printLine(name);
-    unlessCancelled([&] { outputs_.name(name); });
+    sightConversation(chatWindow, name.toUtf8());
+    handOverName(name);
+}
+
+void ForegroundWatcher::sightConversation(platform::WindowHandle chatWindow, const QByteArray &key)
+{
+    if (sighting_.number != 0 && chatWindow == sighting_.window && key == conversationKey_)
+        return;
+    sighting_ = {chatWindow, ChatSighting::nextNumber(), ChatNameState::Reading};
+    conversationKey_ = key;
+    publishSighting();
+}
+
+void ForegroundWatcher::setNameState(ChatNameState state)
+{
+    if (sighting_.number == 0 || sighting_.state == state)
+        return;
+    sighting_.state = state;
+    publishSighting();
+}
+
+void ForegroundWatcher::publishSighting()
+{
+    unlessCancelled([&] {
+        set_chat_sighting(sighting_);
+        if (outputs_.chat)
+            outputs_.chat(sighting_);
+    });
+}
+
+void ForegroundWatcher::handOverName(const QString &name)
+{
+    // An empty name (a blank title, a line that was nothing but cleanup pieces) is shown as
+    // before, but names no one: nothing filled from it may be sent.
+    setNameState(name.isEmpty() ? ChatNameState::Unread : ChatNameState::Named);
+    unlessCancelled([&] { outputs_.name(name, sighting_); });
 }
 
 void WatcherThread::start(std::shared_ptr<ForegroundWatcher> watcher,

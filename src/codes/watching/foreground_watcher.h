@@ -5,6 +5,7 @@
 
 #include "codes/watching/capture_file.h"
 #include "codes/watching/chat_profiles.h"
+#include "codes/watching/chat_sighting.h"
 #include "ocr/ocr_engine.h"
 #include "platform/desktop.h"
 
@@ -21,10 +22,13 @@
 
 class ForegroundWatcher {
 public:
-    // What a pass hands to the GUI thread; the owner makes both queued.
+    // What a pass hands to the GUI thread; the owner makes them queued.
     struct Outputs {
         std::function<void(int x, int y, int width, int height)> move;
-        std::function<void(const QString &name)> name;
+        // A contact name with the sighting of the conversation it was read from.
+        std::function<void(const QString &name, const ChatSighting &origin)> name;
+        // What is known of the chat in front, each time that changes (may be left empty).
+        std::function<void(const ChatSighting &chat)> chat;
     };
 
     // The handles and the outputs belong to the owner: after cancel() the watcher touches
@@ -58,8 +62,15 @@ private:
     void readNameByOcr(platform::WindowHandle chatWindow, const platform::Rect &nameRegion);
     // Captures the strip into the capture file and returns the file's bytes.
     QByteArray writeCapture(platform::WindowHandle chatWindow, const platform::Rect &region);
-    void recognize(const QByteArray &capture);
-    void readNameFromTitle(const std::string &title);
+    void recognize(platform::WindowHandle chatWindow, const QByteArray &capture);
+    void readNameFromTitle(platform::WindowHandle chatWindow, const std::string &title);
+    // The chat window in front shows the conversation that `key` (its name strip or the
+    // name in its title) stands for: a new sighting unless it is the one already seen.
+    void sightConversation(platform::WindowHandle chatWindow, const QByteArray &key);
+    void setNameState(ChatNameState state);
+    void publishSighting();
+    // Hands a name read from the sighted conversation to the owner.
+    void handOverName(const QString &name);
 
     platform::Desktop &desktop_;
     std::shared_ptr<ocr::Engine> engine_;
@@ -72,6 +83,9 @@ private:
 
     // Kept from pass to pass.
     std::optional<QByteArray> lastCapture_;
+    platform::WindowHandle lastCaptureWindow_ = platform::kNoWindow;
+    ChatSighting sighting_;
+    QByteArray conversationKey_;
     bool titleNameFlag_ = false;
     capture::StripEncoder encoder_;
 };
@@ -81,6 +95,8 @@ private:
 // finishes on its own, keeping the watcher alive through shared ownership.
 class WatcherThread {
 public:
+    // The sidebar follows a moved chat window or a newly opened conversation within about
+    // a third of a second, while the watcher stays light on the processor.
     static constexpr std::chrono::milliseconds kPause{300};
 
     WatcherThread() = default;

@@ -1,10 +1,13 @@
 #include "codes/watching/qjbl.h"
 
 #include <atomic>
+#include <mutex>
 
 namespace {
 std::atomic<platform::WindowHandle> currentChatWindow{platform::kNoWindow};
-}
+std::mutex sightingMutex;
+ChatSighting chatSighting;
+} // namespace
 
 void set_hwnd(platform::WindowHandle hwnd)
 {
@@ -14,4 +17,16 @@ void set_hwnd(platform::WindowHandle hwnd)
 platform::WindowHandle get_hwnd()
 {
     return currentChatWindow.load();
+}
+
+void set_chat_sighting(const ChatSighting &sighting)
+{
+    std::lock_guard<std::mutex> lock(sightingMutex);
+    chatSighting = sighting;
+}
+
+ChatSighting get_chat_sighting()
+{
+    std::lock_guard<std::mutex> lock(sightingMutex);
+    return chatSighting;
 }

@@ -49,7 +49,8 @@ bool splitReference(std::string_view token, Part &column, Part &row, bool &hasCo
     }
     std::size_t letters = 0;
     for (; i < token.size() && std::isalpha((unsigned char)token[i]); ++i, ++letters)
-        column.value = column.value * 26 + (std::toupper((unsigned char)token[i]) - 'A' + 1);
+        if (letters < 3) // more make no column; their value would overflow
+            column.value = column.value * 26 + (std::toupper((unsigned char)token[i]) - 'A' + 1);
     hasColumn = letters > 0;
     if (letters > 3)
         return false;

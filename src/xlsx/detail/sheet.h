@@ -64,12 +64,13 @@ private:
         std::uint8_t flags = 0; // kHasFormula, kHasRef, kSet
         std::uint32_t style = 0;
         std::uint32_t rawBegin = 0, rawEnd = 0; // the <c> element in xml_; equal for new cells
+        struct Span {
+            std::uint32_t begin, length;
+        };
         union {
             double number;
             std::uint32_t index; // shared string, owned text, truth value
-            struct {
-                std::uint32_t begin, length;
-            } span;
+            Span span;
         };
         Cell() : number(0) {}
     };
