@@ -65,7 +65,10 @@ TEST(Installer, SilentInstallRunsAndSilentUninstallKeepsTheData)
     const std::wstring desktopLink = knownFolder(FOLDERID_Desktop) + L"\\客户备注.lnk";
     ASSERT_FALSE(exists(folder)) << "installed before the test";
 
-    winetest::ChildProcess setup(hostPath(CN_SETUP), {L"/S"});
+    // Each with its output in a file of its own: a program the installer starts (the shell's
+    // helpers) then holds no handle of this test's output.
+    winetest::TemporaryFolder logs;
+    winetest::ChildProcess setup(hostPath(CN_SETUP), {L"/S"}, logs.path(), logs.file(L"setup.txt"));
     ASSERT_EQ(setup.waitForExit(120s), 0);
     for (const wchar_t *installed :
          {L"customer-notes.exe", L"Qt5Widgets.dll", L"platforms\\qwindows.dll",
@@ -96,7 +99,8 @@ TEST(Installer, SilentInstallRunsAndSilentUninstallKeepsTheData)
         EXPECT_EQ(program.waitForExit(20s), 0);
     }
 
-    winetest::ChildProcess uninstall(folder + L"\\uninstall.exe", {L"/S"});
+    winetest::ChildProcess uninstall(folder + L"\\uninstall.exe", {L"/S"}, logs.path(),
+                                     logs.file(L"uninstall.txt"));
     EXPECT_EQ(uninstall.waitForExit(60s), 0);
     // The uninstaller goes on from a copy of itself in the temporary folder.
     EXPECT_TRUE(waitUntil([&] { return !exists(folder + L"\\uninstall.exe"); }, 60s));

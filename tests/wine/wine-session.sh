@@ -7,8 +7,10 @@ set -uo pipefail
 source "$(dirname "$0")/../support/xvfb.sh"
 action=${1:?usage: wine-session.sh start|stop DIR}
 dir=${2:?usage: wine-session.sh start|stop DIR}
-# No menu integration: shortcuts a test makes stay in the prefix, off the Linux desktop.
-export WINEPREFIX=$dir/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
+export WINEPREFIX=$dir/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine's menu integration writes the entries of a test's shortcuts here, not among the
+# user's own (disabling it instead leaves a test's output handle with Wine's desktop).
+export XDG_DATA_HOME=$dir/xdg/data XDG_CONFIG_HOME=$dir/xdg/config
 export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
 screen=${CN_SCREEN:-1600x1000x24}
 
