@@ -6,6 +6,8 @@
 // windows; only sending a phrase types.
 // Plain C++ types cross it: UTF-8 text, integer handles (0 is none), rectangles, pixels.
 
+#include "status/status.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -46,14 +48,8 @@ struct PixelBuffer {
     std::uint32_t at(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
 };
 
-// Explicit outcome of a step that can fail; `error` says why when !ok.
-struct Status {
-    bool ok = true;
-    std::string error;
-    static Status success() { return {}; }
-    static Status failure(std::string why) { return {false, std::move(why)}; }
-    explicit operator bool() const { return ok; }
-};
+// Every call that can fail answers a Status; `error` says why when !ok.
+using cn::Status;
 
 enum class MouseButton { Left, Right };
 
@@ -118,7 +114,10 @@ public:
     virtual Status hideWindow(WindowHandle window) = 0;
     // SetWindowPos(window, HWND_TOPMOST, outer rect, SWP_SHOWWINDOW).
     virtual Status placeTopmost(WindowHandle window, const Rect &outer) = 0;
-    // Brings the window to the front and gives it the keyboard focus; fails when refused.
+    // Asks for the window to come to the front with the keyboard focus and returns at once:
+    // window systems carry the request out asynchronously. Fails only when the request
+    // itself is refused (no such window, a hidden one); a caller that must know waits for
+    // foregroundWindow() to name the window.
     virtual Status bringToFront(WindowHandle window) = 0;
     // A region of the window's client area as the screen shows it. Safe from any thread.
     virtual std::optional<PixelBuffer> captureClientRegion(WindowHandle window,

@@ -6,7 +6,9 @@
 # no room left and once with 8 KB left. Each holds datas/ with a copy of every FILE, made
 # before the volume was filled, and a file "filler" whose removal frees the space.
 # The command gets CN_FULL_VOLUMES="name=root;..." (under a wine session, drive letters
-# mapped in the session's prefix), or CN_FULL_VOLUMES_SKIP with the reason there are none.
+# mapped in the session's prefix), or CN_FULL_VOLUMES_SKIP with the reason there are none,
+# and CN_FULL_PROGRAM_FOLDER: an empty folder in the current one (the build folder, where a
+# copy of the program can be hard links) whose datas is that of tmpfs-0k.
 set -uo pipefail
 
 files=()
@@ -17,12 +19,13 @@ done
 shift
 
 work=$(mktemp -d /tmp/full-volumes.XXXXXX)
+program=$(mktemp -d "$PWD/full-volumes-program.XXXXXX")
 mounted=()
 drives=()
 cleanup() {
     for drive in "${drives[@]}"; do rm -f "$drive"; done
     for point in "${mounted[@]}"; do umount "$point" 2>/dev/null || umount -l "$point"; done
-    rm -rf "$work"
+    rm -rf "$work" "$program"
 }
 trap cleanup EXIT
 trap 'exit 143' TERM INT
@@ -82,5 +85,8 @@ for spec in tmpfs:0 tmpfs:8 ext4:0 ext4:8; do
     volumes+="$name=$root;"
     n=$((n + 1))
 done
-CN_FULL_VOLUMES=$volumes "$@"
+ln -s "$work/tmpfs-0k/datas" "$program/datas"
+program_folder=$program
+[ -n "${CN_WINE_SESSION:-}" ] && program_folder="Z:${program//\//\\}"
+CN_FULL_VOLUMES=$volumes CN_FULL_PROGRAM_FOLDER=$program_folder "$@"
 exit $?

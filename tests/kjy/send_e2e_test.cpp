@@ -3,86 +3,31 @@
 // Enter, and only ever into the conversation of the contact the phrase was filled from.
 #include "fake_chat_process.h"
 #include "file_bytes.h"
+#include "x_tools.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QProcess>
 #include <QRect>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
-#include <QThread>
 #include <cstdlib>
-#include <functional>
 #include <gtest/gtest.h>
+
+using xtools::click;
+using xtools::geometryOf;
+using xtools::waitFor;
+using xtools::windowTitled;
 
 namespace {
 
 const QString program = QStringLiteral(CN_PROGRAM);
 
-bool waitFor(const std::function<bool()> &condition, int limitMs = 20000)
-{
-    QDeadlineTimer deadline(limitMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents();
-        QThread::msleep(50);
-    }
-    return true;
-}
-
-QString run(const QString &tool, const QStringList &args);
-
 QString xdotool(const QStringList &args)
 {
-    return run("xdotool", args);
-}
-
-// The first visible window titled exactly `title`, 0 when none.
-qulonglong windowTitled(const QString &title)
-{
-    const QString found = xdotool(
-        {"search", "--onlyvisible", "--name", "^" + QRegularExpression::escape(title) + "$"});
-    return found.isEmpty() ? 0 : found.split('\n').first().toULongLong();
-}
-
-QString run(const QString &tool, const QStringList &args)
-{
-    QProcess process;
-    process.start(tool, args);
-    process.waitForFinished(10000);
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-// The client area in root coordinates (xwininfo's, which allows for the frame).
-QRect geometryOf(qulonglong window)
-{
-    QRect rect;
-    for (const QString &line : run("xwininfo", {"-id", QString::number(window)}).split('\n')) {
-        const int value = line.section(':', 1).trimmed().toInt();
-        if (line.contains("Absolute upper-left X:"))
-            rect.moveLeft(value);
-        else if (line.contains("Absolute upper-left Y:"))
-            rect.moveTop(value);
-        else if (line.contains("Width:"))
-            rect.setWidth(value);
-        else if (line.contains("Height:"))
-            rect.setHeight(value);
-    }
-    return rect;
-}
-
-void click(const QPoint &at)
-{
-    // A synced move to where the pointer already is would wait for motion that never comes.
-    xdotool({"mousemove", "0", "0"});
-    xdotool(
-        {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+    return xtools::run("xdotool", args);
 }
 
 // Keeps a picture of the whole screen when CN_SCREENSHOT_DIR names a folder, to look at.

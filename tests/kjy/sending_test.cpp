@@ -139,15 +139,18 @@ TEST_F(SendingTest, TypesNothingWhenTheChatWindowCannotBeReached)
         const char *situation;
         std::function<void()> arrange;
         std::vector<std::string> events;
+        const char *printedReason; // the desktop's refusal, printed after the notice
     } cases[] = {
-        {"no chat window found yet", [] { set_hwnd(platform::kNoWindow); }, {}},
+        {"no chat window found yet", [] { set_hwnd(platform::kNoWindow); }, {}, nullptr},
         {"bringing it to the front refused",
          [&] { desktop.setRefuseBringToFront(true); },
-         {"clipboard set 张总", "front 1 failed"}},
+         {"clipboard set 张总", "front 1 failed"},
+         "the window was not brought to the front"},
         {"the user keeps holding a modifier",
          [&] { desktop.setUserHoldsModifiers(true); },
-         {"clipboard set 张总", "front 1"}},
-        {"chat window closed", [&] { desktop.closeWindow(chat); }, {}}, // last: not undone
+         {"clipboard set 张总", "front 1"},
+         nullptr},
+        {"chat window closed", [&] { desktop.closeWindow(chat); }, {}, nullptr}, // last
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.situation);
@@ -155,11 +158,17 @@ TEST_F(SendingTest, TypesNothingWhenTheChatWindowCannotBeReached)
         kjy->ui->cb_enter->click();
         c.arrange();
         desktop.clearEvents();
+        printed.clear();
 
         pressSend(*kjy, 0);
 
         EXPECT_EQ(desktop.eventLines(), c.events);
         EXPECT_TRUE(notice(*kjy).startsWith("没有发送")) << notice(*kjy).toStdString();
+        // The chat handle, the notice, then the desktop's reason where it gave one.
+        ASSERT_EQ(printed.size(), c.printedReason ? 3 : 2) << printed.join('|').toStdString();
+        if (c.printedReason) {
+            EXPECT_TRUE(printed[2].contains(c.printedReason)) << printed[2].toStdString();
+        }
         set_hwnd(chat);
         desktop.setRefuseBringToFront(false);
         desktop.setUserHoldsModifiers(false);

@@ -2,6 +2,7 @@
 // starts in a working folder holding a workbook, docks beside the chat window in front,
 // hides beside any other, reads the contact from the window title or the name strip, saves
 // the shown row, and sends a filled phrase into the chat's input box.
+#include "main_window_pixels.h"
 #include "platform/desktop.h"
 #include "wine_test_support.h"
 #include "xlsx/workbook.h"
@@ -12,11 +13,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <sstream>
 #include <thread>
 
 using namespace std::chrono_literals;
+using winetest::cameToFront;
 using winetest::desktop;
 using winetest::FakeChat;
 using winetest::hwnd;
@@ -35,21 +38,29 @@ std::wstring hostPath(const char *path)
 }
 
 // The program as users get it, in a folder of its own that also holds its data, started from
-// another folder (as a shortcut or the Run box does), its output in a file there.
+// another folder (as a shortcut or the Run box does), its output in a file there. Given a
+// `programFolder` whose datas is laid out already, the program is copied there.
 class ProgramRun {
 public:
-    explicit ProgramRun(const std::string &phrases = {})
+    explicit ProgramRun(const std::string &phrases = {}, const std::wstring &programFolder = {})
+        : programFolder_(programFolder.empty() ? work_.file(L"customer-notes") : programFolder)
     {
         const std::wstring dist = hostPath(CN_DIST_PROGRAM);
         const std::wstring distFolder = dist.substr(0, dist.rfind(L'\\'));
-        EXPECT_TRUE(winetest::copyTree(distFolder, programFolder()));
+        EXPECT_TRUE(winetest::copyTree(distFolder, this->programFolder()));
+        if (programFolder.empty())
+            layOutData(phrases);
+        start();
+    }
+
+    void layOutData(const std::string &phrases)
+    {
         CreateDirectoryW(dataFile(L"").c_str(), nullptr);
         CopyFileW(hostPath(CN_WORKBOOK).c_str(), workbookPath().c_str(), FALSE);
         if (!phrases.empty()) {
             winetest::writeFile(phrasePath(), phrases);
             winetest::writeFile(dataFile(L"changed.json"), R"({"Enter键": 2, "Ctrl_Enter键": 0})");
         }
-        start();
     }
 
     // Starts the program (again) from the working folder.
@@ -87,7 +98,7 @@ public:
             },
             timeout);
     }
-    std::wstring programFolder() const { return work_.file(L"customer-notes"); }
+    std::wstring programFolder() const { return programFolder_; }
     std::wstring dataFile(const std::wstring &name) const
     {
         return programFolder() + L"\\datas\\" + name;
@@ -114,6 +125,7 @@ private:
     std::wstring outputPath() const { return work_.file(L"printed.txt"); }
 
     winetest::TemporaryFolder work_;
+    std::wstring programFolder_;
     std::unique_ptr<winetest::ChildProcess> process_;
     platform::WindowHandle main_ = 0;
 };
@@ -142,57 +154,24 @@ void click(POINT at)
     ASSERT_TRUE(input().mouseButton(platform::MouseButton::Left, false));
 }
 
-// The middle of the "保存修改" button: the longest run of its blue (#1a73e8) down the middle
-// of the main window's client area. The open cell editor's 1-pixel border has that blue too.
+// The middle of the "保存修改" button on the screen.
 std::optional<POINT> saveButtonCentre(platform::WindowHandle main)
 {
     RECT client{};
     GetClientRect(hwnd(main), &client);
-    const int x = client.right / 2;
-    auto shot = desktop().captureClientRegion(main, {x, 0, 1, client.bottom});
-    if (!shot)
+    const auto y = pixels::saveButtonMiddle(desktop(), main, client.right, client.bottom);
+    if (!y)
         return std::nullopt;
-    int first = -1, length = 0;
-    for (int y = 0, runStart = -1; y <= shot->height; ++y) {
-        if (y < shot->height && shot->at(0, y) == 0xff1a73e8u) {
-            if (runStart < 0)
-                runStart = y;
-        } else if (runStart >= 0) {
-            if (y - runStart > length) {
-                first = runStart;
-                length = y - runStart;
-            }
-            runStart = -1;
-        }
-    }
-    if (first < 0)
-        return std::nullopt;
-    POINT centre{x, first + length / 2};
+    POINT centre{client.right / 2, *y};
     ClientToScreen(hwnd(main), &centre);
     return centre;
 }
 
-// The vertical middles of the notes table's rows, in client pixels: the table starts at the
-// top of the client area and its grid lines cross the right edge of the value column.
 std::vector<int> tableRowMiddles(platform::WindowHandle main)
 {
     RECT client{};
     GetClientRect(hwnd(main), &client);
-    auto shot = desktop().captureClientRegion(main, {client.right - 4, 0, 1, client.bottom / 2});
-    std::vector<int> middles;
-    if (!shot)
-        return middles;
-    int rowTop = 0;
-    bool onLine = false;
-    for (int y = 0; y < shot->height; ++y) {
-        const bool line = shot->at(0, y) != 0xffffffffu;
-        if (line && !onLine && y - rowTop > 10)
-            middles.push_back((rowTop + y) / 2);
-        if (!line && onLine)
-            rowTop = y;
-        onLine = line;
-    }
-    return middles;
+    return pixels::tableRowMiddles(desktop(), main, client.right, client.bottom);
 }
 
 std::string typeText(const std::u32string &text)
@@ -201,6 +180,30 @@ std::string typeText(const std::u32string &text)
         if (!input().typeCharacter(c))
             return "typing failed";
     return {};
+}
+
+// Types `text` into the value of the notes table's row `row` as a user does, and gives the
+// centre of "保存修改". While QQ was in front every pass refilled the table; a pass that still
+// saw it there would wipe what is typed, so it types once the sidebar is in front and the
+// passes that print the contact have stopped.
+void typeIntoRow(const ProgramRun &run, int row, const std::u32string &text, POINT *save)
+{
+    std::vector<int> rows;
+    ASSERT_TRUE(waitUntil([&] {
+        return (rows = tableRowMiddles(run.mainWindow())).size() >= std::size_t(row) + 2;
+    })) << rows.size()
+        << " rows";
+    const RECT client = clientOnScreen(run.mainWindow());
+    const POINT value{client.right - 40, client.top + rows[std::size_t(row)]};
+    click(value);
+    ASSERT_TRUE(waitUntil([&] { return GetForegroundWindow() == hwnd(run.mainWindow()); }));
+    ASSERT_TRUE(run.waitForQuiet(700ms)) << run.printed();
+    click(value);
+    ASSERT_EQ(typeText(text), "");
+    std::optional<POINT> button;
+    ASSERT_TRUE(
+        waitUntil([&] { return (button = saveButtonCentre(run.mainWindow())).has_value(); }));
+    *save = *button;
 }
 
 std::string cellText(const std::wstring &workbook, int row, int column)
@@ -246,7 +249,7 @@ TEST(ProgramUnderWine, DocksBesideQqShowsTheContactAndHidesBesideAnotherWindow)
     FakeChat qq("qq", {"--name", "张三", "--at", "100,50,800,600"});
     ProgramRun run;
     ASSERT_NE(run.mainWindow(), 0u) << run.printed();
-    ASSERT_TRUE(desktop().bringToFront(qq.window()));
+    ASSERT_TRUE(cameToFront(qq.window()));
 
     // The request is the QQ window's rectangle adjusted by (0, 6, -8, -14): (100, 56, 792, 586).
     ASSERT_TRUE(waitUntil([&] {
@@ -261,23 +264,10 @@ TEST(ProgramUnderWine, DocksBesideQqShowsTheContactAndHidesBesideAnotherWindow)
     ASSERT_TRUE(run.waitForPrinted("张三\n")) << run.printed();
 
     // A new 职位 typed into the notes table and "保存修改" reach the workbook file.
-    std::vector<int> rows;
-    ASSERT_TRUE(waitUntil([&] { return (rows = tableRowMiddles(run.mainWindow())).size() >= 5; }))
-        << rows.size() << " rows";
-    const RECT client = clientOnScreen(run.mainWindow());
-    const POINT positionValue{client.right - 40, client.top + rows[3]}; // 职位's value
-    click(positionValue);
-    // While QQ was in front every pass refilled the table; a pass that still saw it there
-    // would wipe what is typed now. Type once the sidebar is in front and the passes that
-    // print 张三 have stopped.
-    ASSERT_TRUE(waitUntil([&] { return GetForegroundWindow() == hwnd(run.mainWindow()); }));
-    ASSERT_TRUE(run.waitForQuiet(700ms)) << run.printed();
-    click(positionValue);
-    ASSERT_EQ(typeText(U"总监"), "");
-    std::optional<POINT> save;
-    ASSERT_TRUE(waitUntil([&] { return (save = saveButtonCentre(run.mainWindow())).has_value(); }));
+    POINT save{};
+    ASSERT_NO_FATAL_FAILURE(typeIntoRow(run, 3, U"总监", &save)); // 职位's value
     const std::string before = winetest::readFile(run.workbookPath());
-    click(*save);
+    click(save);
     ASSERT_TRUE(waitUntil([&] { return winetest::readFile(run.workbookPath()) != before; }))
         << run.printed();
     EXPECT_EQ(cellText(run.workbookPath(), 2, 1), "张三");
@@ -285,7 +275,7 @@ TEST(ProgramUnderWine, DocksBesideQqShowsTheContactAndHidesBesideAnotherWindow)
     EXPECT_EQ(cellText(run.workbookPath(), 2, 5), "13800000000");
 
     FakeChat other("other");
-    ASSERT_TRUE(desktop().bringToFront(other.window()));
+    ASSERT_TRUE(cameToFront(other.window()));
     EXPECT_TRUE(waitUntil([&] { return !IsWindowVisible(hwnd(run.mainWindow())); }))
         << run.printed();
 }
@@ -314,7 +304,7 @@ TEST(ProgramUnderWine, BesideTheOcrChatsTheLocalEngineReadsTheNameStrip)
         FakeChat chat(c.profile, {"--name", c.name, "--at", "100,50,800,600"});
         ProgramRun run;
         ASSERT_NE(run.mainWindow(), 0u) << run.printed();
-        ASSERT_TRUE(desktop().bringToFront(chat.window()));
+        ASSERT_TRUE(cameToFront(chat.window()));
         EXPECT_TRUE(waitUntil([&] { return outerRect(run.mainWindow()).left == 900; }));
         // The recognition result is printed; the strip went through the capture file, a PNG
         // of the profile's name region.
@@ -391,7 +381,7 @@ TEST(ProgramAtDisplayScale, ReadsEveryOcrProfilesNameAndDocksAtTheScaledPlace)
         for (std::size_t i = 0; i < chats.size(); ++i) {
             const Profile &p = profiles[i];
             SCOPED_TRACE(p.profile);
-            ASSERT_TRUE(desktop().bringToFront(chats[i]->window()));
+            ASSERT_TRUE(cameToFront(chats[i]->window()));
             ASSERT_TRUE(run.waitForPrinted(std::string("\"words\":\"") + p.name + "\"}", 60s))
                 << run.printed();
             // The frame at the chat window's right edge, its client area the scaled 30 less
@@ -411,6 +401,13 @@ TEST(ProgramAtDisplayScale, ReadsEveryOcrProfilesNameAndDocksAtTheScaledPlace)
                 const std::string png = winetest::readFile(run.captureFilePath());
                 return png.size() >= 24 && png.substr(16, 8) == size;
             })) << run.printed();
+            // One line per case, for the record of what each scale gave.
+            RECT client{};
+            GetClientRect(hwnd(run.mainWindow()), &client);
+            std::printf("dpi %d %s: read %s, frame at %ld,%ld, client height %ld, strip %dx%d\n",
+                        dpi, p.profile, p.name, outerRect(run.mainWindow()).left,
+                        outerRect(run.mainWindow()).top, client.bottom, scaledBy(p.stripWidth, dpi),
+                        scaledBy(p.stripHeight, dpi));
         }
     }
 }
@@ -428,17 +425,22 @@ std::string ansiBytes(const std::wstring &text)
 }
 
 // Opens "快捷语句" from the lowest button of the main window; 0 when it did not open or
-// did not come to the front.
-platform::WindowHandle openPhraseWindow(const ProgramRun &run)
+// did not come to the front, with `why` saying which.
+platform::WindowHandle openPhraseWindow(const ProgramRun &run, std::string &why)
 {
     const RECT main = clientOnScreen(run.mainWindow());
     click({(main.left + main.right) / 2, main.bottom - 8});
     platform::WindowHandle phrases = 0;
-    waitUntil([&] { return (phrases = run.topLevelWindow("快捷语句")) != 0; });
+    const bool opened = waitUntil([&] { return (phrases = run.topLevelWindow("快捷语句")) != 0; });
     // Shown is not yet in front: a click and keys sent before Wine has activated the new
     // window reach the window behind it.
-    if (!waitUntil([&] { return desktop().foregroundWindow() == phrases; }))
+    if (!opened || !waitUntil([&] { return desktop().foregroundWindow() == phrases; })) {
+        const platform::WindowHandle front = desktop().foregroundWindow();
+        why = std::string(opened ? "the phrase window is not in front" : "no phrase window") +
+              "; in front: \"" + desktop().windowTitle(front) + "\" (" + std::to_string(front) +
+              "), the main window " + std::to_string(run.mainWindow()) + "\n";
         return 0;
+    }
     return phrases;
 }
 
@@ -453,7 +455,7 @@ POINT firstPhraseRow(platform::WindowHandle phrases, int x)
 void dockBeside(const FakeChat &qq, const ProgramRun &run)
 {
     ASSERT_NE(run.mainWindow(), 0u) << run.printed();
-    ASSERT_TRUE(desktop().bringToFront(qq.window()));
+    ASSERT_TRUE(cameToFront(qq.window()));
     ASSERT_TRUE(run.waitForPrinted("张三\n")) << run.printed();
     // Moved and resized (the QQ request (100, 56, 792, 586): frame x 892, client height 556),
     // so points taken from its client area afterwards hit what they aim at.
@@ -470,8 +472,9 @@ struct PhrasesBesideQq {
     void open()
     {
         ASSERT_NO_FATAL_FAILURE(dockBeside(qq, run));
-        phrases = openPhraseWindow(run);
-        ASSERT_NE(phrases, 0u) << run.printed();
+        std::string why;
+        phrases = openPhraseWindow(run, why);
+        ASSERT_NE(phrases, 0u) << why << run.printed();
     }
     FakeChat qq{"qq", {"--name", "张三", "--at", "100,50,800,600"}};
     ProgramRun run;
@@ -518,4 +521,118 @@ TEST(ProgramUnderWine, PhrasesAreWrittenInTheSystemCodePageUnlessTheyLeaveIt)
             << run.printed();
     }
     EXPECT_EQ(ansiBytes(L"早上好"), "\xD4\xE7\xC9\xCF\xBA\xC3");
+}
+
+TEST(ProgramUnderWine, SaveOnAFullDiskKeepsTheWorkbookSaysSoAndWorksOnceThereIsRoom)
+{
+    // A program folder whose datas lies on a full tmpfs (tests/common/full-volumes.sh).
+    const char *folder = std::getenv("CN_FULL_PROGRAM_FOLDER");
+    if (!folder || !*folder)
+        GTEST_SKIP() << "no full file system: "
+                     << (std::getenv("CN_FULL_VOLUMES_SKIP") ? std::getenv("CN_FULL_VOLUMES_SKIP")
+                                                             : "run by full-volumes.sh");
+    FakeChat qq{"qq", {"--name", "张三", "--at", "100,50,800,600"}};
+    ProgramRun run({}, widen(folder));
+    ASSERT_NO_FATAL_FAILURE(dockBeside(qq, run));
+    const std::string original = winetest::readFile(run.workbookPath());
+    ASSERT_FALSE(original.empty());
+
+    POINT save{};
+    ASSERT_NO_FATAL_FAILURE(typeIntoRow(run, 2, U"总监", &save)); // 职位's value
+    click(save);
+
+    ASSERT_TRUE(run.waitForPrinted("磁盘已满")) << run.printed();
+    platform::WindowHandle failed = 0;
+    EXPECT_TRUE(waitUntil([&] { return (failed = run.topLevelWindow("保存失败")) != 0; }));
+    EXPECT_EQ(winetest::readFile(run.workbookPath()), original);
+
+    // The user frees some space, closes the message and presses the button again.
+    const std::string volumes = std::getenv("CN_FULL_VOLUMES");
+    const std::size_t drive = volumes.find("tmpfs-0k=") + 9; // its datas is the program's
+    ASSERT_TRUE(DeleteFileW(widen(volumes.substr(drive, 2) + "\\filler").c_str()));
+    PostMessageW(hwnd(failed), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(waitUntil([&] { return run.topLevelWindow("保存失败") == 0; }));
+    click(save);
+    ASSERT_TRUE(waitUntil([&] { return winetest::readFile(run.workbookPath()) != original; }))
+        << run.printed();
+    EXPECT_EQ(cellText(run.workbookPath(), 2, 1), "张三");
+    EXPECT_EQ(cellText(run.workbookPath(), 2, 3), "总监");
+}
+
+namespace {
+
+// True once the sidebar and the phrase window beside it stand at the chat window's right
+// edge, so that a point taken from the phrase window now hits what it aims at.
+bool dockedWithPhrasesBeside(const ProgramRun &run, platform::WindowHandle phrases,
+                             platform::WindowHandle chat)
+{
+    const RECT chatFrame = outerRect(chat), main = outerRect(run.mainWindow());
+    const RECT beside = outerRect(phrases);
+    // The phrase window's frame starts at the sidebar's x plus its client width.
+    return main.left == chatFrame.right && main.top == chatFrame.top && beside.left > main.left &&
+           beside.left <= main.right && beside.top == main.top;
+}
+
+std::string rectsOf(const std::vector<platform::WindowHandle> &windows)
+{
+    std::ostringstream out;
+    for (platform::WindowHandle w : windows) {
+        const RECT r = outerRect(w);
+        out << r.left << "," << r.top << "-" << r.right << "," << r.bottom << " ";
+    }
+    return out.str();
+}
+
+bool anyRecordHolds(const std::vector<const FakeChat *> &chats, const std::string &text)
+{
+    for (const FakeChat *chat : chats)
+        if (chat->recordText().find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// From QQ 张三 to WeChat 李四, then to a group chat whose name strip shows nothing: "发送"
+// pressed the moment the sidebar stands beside the new chat never pastes 张三's details.
+TEST(ProgramUnderWine, ASwitchThenAnImmediateSendNeverPastesThePreviousContactsValues)
+{
+    // Placed so that the sidebar, docked beside the chat before, covers no name strip.
+    FakeChat wechat("wechat", {"--name", "李四", "--at", "60,120,700,600"});
+    FakeChat group("dingtalk", {"--name", " ", "--at", "60,40,700,600"});
+    PhrasesBesideQq docked(ansiBytes(L"您好![姓][职位]"));
+    ASSERT_NO_FATAL_FAILURE(docked.open());
+    const ProgramRun &run = docked.run;
+    const std::vector<const FakeChat *> chats{&docked.qq, &wechat, &group};
+
+    ASSERT_TRUE(desktop().bringToFront(wechat.window()));
+    ASSERT_TRUE(waitUntil([&] {
+        return dockedWithPhrasesBeside(run, docked.phrases, wechat.window());
+    })) << rectsOf({wechat.window(), run.mainWindow(), docked.phrases})
+        << run.printed();
+    click(firstPhraseRow(docked.phrases, 250)); // "发送"
+    // Refused while 李四 is being read, or, had the reading been quicker, 李四's own values.
+    EXPECT_TRUE(waitUntil([&] {
+        return run.printed().find("没有发送: 正在识别当前聊天对象") != std::string::npos ||
+               wechat.recordText().find("paste ") != std::string::npos;
+    })) << run.printed()
+        << wechat.recordText();
+    EXPECT_FALSE(anyRecordHolds(chats, "张主任")) << wechat.recordText();
+
+    ASSERT_TRUE(desktop().bringToFront(group.window()));
+    ASSERT_TRUE(waitUntil([&] {
+        return dockedWithPhrasesBeside(run, docked.phrases, group.window());
+    })) << run.printed();
+    click(firstPhraseRow(docked.phrases, 250));
+    // Once the strip has read as nothing the sidebar says so, and "发送" keeps refusing.
+    ASSERT_TRUE(run.waitForPrinted("显示的是 李四 的资料，不是当前聊天对象", 60s)) << run.printed();
+    const std::size_t before = run.printed().size();
+    click(firstPhraseRow(docked.phrases, 250));
+    EXPECT_TRUE(waitUntil([&] {
+        return run.printed().find("没有发送: 当前聊天对象未识别", before) != std::string::npos;
+    })) << run.printed();
+    std::this_thread::sleep_for(300ms); // a paste, had one been made, is recorded by now
+    EXPECT_FALSE(anyRecordHolds({&group}, "paste ")) << group.recordText();
+    EXPECT_FALSE(anyRecordHolds({&docked.qq}, "paste ")) << docked.qq.recordText();
+    EXPECT_FALSE(anyRecordHolds(chats, "张主任"));
 }

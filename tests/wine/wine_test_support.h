@@ -32,6 +32,13 @@ inline HWND hwnd(platform::WindowHandle window)
 bool waitUntil(const std::function<bool()> &condition,
                std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
+// Asks for `window` to come to the front and waits until it is there.
+inline bool cameToFront(platform::WindowHandle window)
+{
+    return desktop().bringToFront(window).ok &&
+           waitUntil([&] { return desktop().foregroundWindow() == window; });
+}
+
 // The folder of the running test program (where the build puts every program).
 std::wstring programFolder();
 

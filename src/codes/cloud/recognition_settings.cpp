@@ -80,13 +80,13 @@ RecognitionSettings RecognitionSettingsStore::effective()
     return values;
 }
 
-platform::Status RecognitionSettingsStore::save(const RecognitionSettings &values)
+cn::Status RecognitionSettingsStore::save(const RecognitionSettings &values)
 {
-    const platform::Status saved = saveSettings(values);
+    const cn::Status saved = saveSettings(values);
     return saved ? saveSecret(values.secretKey) : saved;
 }
 
-platform::Status RecognitionSettingsStore::saveSettings(const RecognitionSettings &values)
+cn::Status RecognitionSettingsStore::saveSettings(const RecognitionSettings &values)
 {
     settings.setValue(kEngineKey, engineChoiceName(values.engine));
     settings.setValue(kHostKey, values.host.trimmed());
@@ -94,9 +94,8 @@ platform::Status RecognitionSettingsStore::saveSettings(const RecognitionSetting
     return syncSettings();
 }
 
-platform::Status RecognitionSettingsStore::saveChanges(const RecognitionSettings &before,
-                                                       const RecognitionSettings &after,
-                                                       bool withSecret)
+cn::Status RecognitionSettingsStore::saveChanges(const RecognitionSettings &before,
+                                                 const RecognitionSettings &after, bool withSecret)
 {
     settings.sync(); // what another copy wrote meanwhile stays
     if (after.engine != before.engine)
@@ -105,23 +104,22 @@ platform::Status RecognitionSettingsStore::saveChanges(const RecognitionSettings
         settings.setValue(kHostKey, after.host.trimmed());
     if (after.apiKey.trimmed() != before.apiKey.trimmed())
         settings.setValue(kApiKeyKey, after.apiKey.trimmed());
-    const platform::Status saved = syncSettings();
+    const cn::Status saved = syncSettings();
     if (!saved || !withSecret || after.secretKey.trimmed() == before.secretKey.trimmed())
         return saved;
     return saveSecret(after.secretKey);
 }
 
-platform::Status RecognitionSettingsStore::syncSettings()
+cn::Status RecognitionSettingsStore::syncSettings()
 {
     settings.sync();
     if (settings.status() != QSettings::NoError)
-        return platform::Status::failure(QString("无法写入设置文件 %1")
-                                             .arg(settings.fileName())
-                                             .toStdString());
+        return cn::Status::failure(
+            QString("无法写入设置文件 %1").arg(settings.fileName()).toStdString());
     return {};
 }
 
-platform::Status RecognitionSettingsStore::saveSecret(const QString &secretKey)
+cn::Status RecognitionSettingsStore::saveSecret(const QString &secretKey)
 {
     const std::string secret = secretKey.trimmed().toStdString();
     return secret.empty() ? secrets.remove(kSecretName) : secrets.write(kSecretName, secret);

@@ -55,19 +55,19 @@ public:
     RecognitionSettings effective();
     // Host, API key and engine into the settings, the secret key into the credential
     // store (an empty one is removed from it). Fails when the secret cannot be stored.
-    platform::Status save(const RecognitionSettings &values);
+    cn::Status save(const RecognitionSettings &values);
     // Writes only the values in which `after` differs from `before`, the secret key only
     // when `withSecret`: a dialog opened long ago keeps what was stored since.
-    platform::Status saveChanges(const RecognitionSettings &before,
-                                 const RecognitionSettings &after, bool withSecret);
+    cn::Status saveChanges(const RecognitionSettings &before, const RecognitionSettings &after,
+                           bool withSecret);
     // The two halves of save().
-    platform::Status saveSettings(const RecognitionSettings &values);
-    platform::Status saveSecret(const QString &secretKey);
+    cn::Status saveSettings(const RecognitionSettings &values);
+    cn::Status saveSecret(const QString &secretKey);
     // False with `why` when no credential store is running.
     bool secretStoreAvailable(std::string *why = nullptr) { return secrets.available(why); }
 
 private:
-    platform::Status syncSettings();
+    cn::Status syncSettings();
     QSettings &settings;
     platform::CredentialStore &secrets;
 };

@@ -85,7 +85,7 @@ RecognitionSettings RecognitionSettingsDialog::entered() const
 void RecognitionSettingsDialog::accept()
 {
     const RecognitionSettings values = entered();
-    platform::Status saved = store.saveChanges(opened, values, secretStore);
+    cn::Status saved = store.saveChanges(opened, values, secretStore);
     if (!saved) {
         problem->setText(QStringLiteral("保存失败：") + QString::fromStdString(saved.error));
         problem->show();

@@ -9,6 +9,14 @@
 namespace {
 constexpr int kRemarkMilliseconds = 4000;
 constexpr int kRemarkMargin = 4;
+
+// Across the window, as tall as its wrapped lines, over the middle.
+void fit(QWidget *window, QLabel *label)
+{
+    const int width = window->width() - 2 * kRemarkMargin;
+    label->setFixedSize(width, label->heightForWidth(width));
+    label->move(kRemarkMargin, window->height() / 2 - label->height() / 2);
+}
 } // namespace
 
 UserNotice::UserNotice(QWidget *window) : window(window) {}
@@ -39,10 +47,13 @@ void UserNotice::remark(const QString &text)
         QObject::connect(hideTimer, &QTimer::timeout, overlay, &QLabel::hide);
     }
     overlay->setText(text);
-    const int width = window->width() - 2 * kRemarkMargin;
-    overlay->setFixedWidth(width);
-    overlay->adjustSize();
-    overlay->move(kRemarkMargin, window->height() / 2 - overlay->height() / 2);
+    fit(window, overlay);
+    // A window given its style sheet only after this (the phrase window, whose opening writes
+    // the send modes) makes the text bigger: fit again once the event loop has applied it.
+    QTimer::singleShot(0, overlay, [window = window, overlay = overlay] {
+        if (window)
+            fit(window, overlay);
+    });
     overlay->raise();
     overlay->show();
     hideTimer->start(kRemarkMilliseconds);

@@ -17,10 +17,10 @@ constexpr auto kHold = 20ms;
 // Typing one character at a time at a pace a chat application keeps up with.
 constexpr auto kAfterCharacter = 100ms;
 
-void check(const platform::Status &status, const char *what)
+void check(const cn::Status &status, const char *what)
 {
     if (!status)
-        throw InputError(std::string(what) + ": " + status.error);
+        throw InputError(cn::Status::failure(std::string(what) + ": " + status.error));
 }
 
 } // namespace
@@ -104,14 +104,14 @@ void Mouse_And_Key::key_even(int key)
 void Mouse_And_Key::key_even_zuhe(int key, int modifier)
 {
     check(input_.keyDown(modifier), "key input failed");
-    const platform::Status down = input_.keyDown(key);
+    const cn::Status down = input_.keyDown(key);
     if (!down) {
         input_.keyUp(modifier); // never leave the modifier held
         check(down, "key input failed");
     }
     wait_(kHold);
-    const platform::Status up = input_.keyUp(key);
-    const platform::Status modifierUp = input_.keyUp(modifier);
+    const cn::Status up = input_.keyUp(key);
+    const cn::Status modifierUp = input_.keyUp(modifier);
     check(up, "key input failed");
     check(modifierUp, "key input failed");
 }
@@ -128,7 +128,8 @@ std::string Mouse_And_Key::get_text()
 {
     std::optional<std::string> text = input_.clipboardText();
     if (!text)
-        throw InputError("reading the clipboard failed: it could not be opened or holds no text");
+        throw InputError(cn::Status::failure(
+            "reading the clipboard failed: it could not be opened or holds no text"));
     return *text;
 }
 

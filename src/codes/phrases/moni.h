@@ -4,7 +4,8 @@
 // create one wherever it is needed.
 //
 // Failures: every operation that the desktop refuses throws InputError carrying the
-// desktop's reason, so a sequence stops at the step that failed. A key or button pressed
+// desktop's Status (its reason prefixed by the step), so a sequence stops at the step that
+// failed. A key or button pressed
 // before the failing step is released before the error is thrown, so no key stays held.
 // The clipboard operations open and close the clipboard inside the desktop call, so by the
 // time an InputError about the clipboard arrives the clipboard is closed again.
@@ -20,7 +21,14 @@
 
 class InputError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit InputError(cn::Status status)
+        : std::runtime_error(status.error), status_(std::move(status))
+    {
+    }
+    const cn::Status &status() const { return status_; }
+
+private:
+    cn::Status status_;
 };
 
 class Mouse_And_Key {

@@ -14,9 +14,10 @@ public:
     // `pause` serves every wait of a send, the key holds included.
     PhraseSender(platform::Desktop &desktop, Pause pause);
 
-    // Clipboard, chat window to the front, Ctrl+V, 0.1 s, then the send key. Returns an
-    // empty text when done, otherwise a short message for the user saying what went wrong.
-    QString send(platform::WindowHandle chat, const QString &message, SendKey key);
+    // Clipboard, chat window to the front, Ctrl+V, 0.1 s, then the send key. A failure
+    // carries a short message for the user saying what went wrong and, where the desktop
+    // refused a step, the desktop's reason.
+    cn::Status send(platform::WindowHandle chat, const QString &message, SendKey key);
 
 private:
     // Polls `condition` every few milliseconds for up to `limit`; true once it holds.

@@ -100,8 +100,7 @@ TeamSettings TeamSettingsStore::effective()
     return s;
 }
 
-platform::Status TeamSettingsStore::saveChanges(const TeamSettings &before,
-                                                const TeamSettings &after)
+cn::Status TeamSettingsStore::saveChanges(const TeamSettings &before, const TeamSettings &after)
 {
     auto keep = [&](const char *key, const QVariant &was, const QVariant &now) {
         if (was != now)
@@ -116,9 +115,9 @@ platform::Status TeamSettingsStore::saveChanges(const TeamSettings &before,
     keep(kCaFileKey, before.caFile, after.caFile);
     settings.sync();
     if (settings.status() != QSettings::NoError)
-        return platform::Status::failure("团队设置无法保存");
+        return cn::Status::failure("团队设置无法保存");
     if (before.password == after.password)
-        return platform::Status::success();
+        return cn::Status::success();
     if (after.password.isEmpty())
         return secrets.remove(kPasswordName);
     return secrets.write(kPasswordName, after.password.toStdString());

@@ -48,7 +48,7 @@ public:
     TeamSettings effective();
     // Writes what differs between `before` (what the dialog was opened with) and `after`, so
     // a dialog left open elsewhere never writes back values it did not change.
-    platform::Status saveChanges(const TeamSettings &before, const TeamSettings &after);
+    cn::Status saveChanges(const TeamSettings &before, const TeamSettings &after);
     bool secretStoreAvailable(std::string *why = nullptr) { return secrets.available(why); }
 
 private:

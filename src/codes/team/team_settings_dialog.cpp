@@ -132,7 +132,7 @@ void TeamSettingsDialog::testConnection()
 // Stays open and says why when something could not be stored, so nothing typed is lost.
 void TeamSettingsDialog::accept()
 {
-    const platform::Status saved = store.saveChanges(opened, entered());
+    const cn::Status saved = store.saveChanges(opened, entered());
     if (!saved) {
         say(QStringLiteral("保存失败：") + QString::fromStdString(saved.error), true);
         return;
