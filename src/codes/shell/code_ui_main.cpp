@@ -3,6 +3,7 @@
 #include "codes/cloud/recognition.h"
 #include "codes/cloud/recognition_settings_dialog.h"
 #include "codes/common/console.h"
+#include "codes/common/window_look.h"
 #include "codes/phrases/code_ui_kjy.h"
 #include "codes/records/contact_sheet.h"
 #include "codes/shell/style_sheet.h"
@@ -21,6 +22,7 @@
 #include <QMainWindow>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 
 Init_window_main::Init_window_main(QMainWindow *window, Ui_MainWindow *ui, MainServices services)
     : window(window), ui(ui),
@@ -79,6 +81,11 @@ void Init_window_main::set()
 
     imagePath = QStringLiteral("datas/dqyh.png");
     windowHwind = window->winId(); // creates the native window before it is shown
+    // The form's sizes are pixels at 100%; Qt grows the fonts with the display's scale, and
+    // the window grows with them.
+    displayDpi = desktop.windowDpi(windowHwind);
+    window->resize(docking::scaled(window->width(), displayDpi),
+                   docking::scaled(window->height(), displayDpi));
 
     getWeChatNameNow(); // last, once every field the watcher reads exists
 
@@ -91,9 +98,12 @@ void Init_window_main::prepareNotesTable()
     QTableWidget *table = ui->tabw_main;
     table->horizontalHeader()->hide();
     table->verticalHeader()->hide();
-    // The value column takes the sidebar's remaining width and long values wrap.
-    table->horizontalHeader()->setStretchLastSection(true);
+    // The value column takes the sidebar's remaining width (fitNotesTable) and long values
+    // wrap inside it, never cut short with "…".
     table->setWordWrap(true);
+    table->setTextElideMode(Qt::ElideNone);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->viewport()->installEventFilter(this);
     table->resizeRowsToContents();
     table->resizeColumnsToContents();
     table->setRowCount(column);
@@ -131,8 +141,7 @@ void Init_window_main::loadInfo(const std::vector<xlsx::CellValue> &record, cons
     const QStringList values = displayTexts(record);
     for (int j = 0; j < values.size(); ++j)
         setValueCell(j, values[j]);
-    table->resizeRowsToContents();
-    table->resizeColumnsToContents();
+    fitNotesTable();
     shown = {name, labels, tableValues()};
 }
 
@@ -198,8 +207,21 @@ void Init_window_main::save()
 
 void Init_window_main::cellChanged(int, int)
 {
-    ui->tabw_main->resizeRowsToContents();
-    ui->tabw_main->resizeColumnsToContents();
+    fitNotesTable();
+}
+
+void Init_window_main::fitNotesTable()
+{
+    // Columns and rows to their contents within the sidebar's width: the labels as wide as
+    // they need (at most half), the values the rest, each row as tall as its wrapped lines.
+    // The rows are measured at the columns' final widths, so no wrapped line is cut off.
+    QTableWidget *table = ui->tabw_main;
+    const int width = table->viewport()->width();
+    table->resizeColumnToContents(0);
+    const int labels = std::min(table->columnWidth(0), width / 2);
+    table->setColumnWidth(0, labels);
+    table->setColumnWidth(1, std::max(1, width - labels));
+    table->resizeRowsToContents();
 }
 
 bool Init_window_main::eventFilter(QObject *watched, QEvent *event)
@@ -208,6 +230,8 @@ bool Init_window_main::eventFilter(QObject *watched, QEvent *event)
     // reading `window` would cast a QWidget that is no longer a QMainWindow.
     if (watched == filteredWindow && event->type() == QEvent::Close)
         close(static_cast<QCloseEvent *>(event));
+    else if (window && watched == ui->tabw_main->viewport() && event->type() == QEvent::Resize)
+        fitNotesTable();
     return QObject::eventFilter(watched, event);
 }
 
@@ -281,16 +305,20 @@ void Init_window_main::open_kjyj()
     init_ui_kjyj = std::make_unique<Init_ui_kjy>(
         std::move(frame), std::move(form), window,
         PhraseWindowServices{desktop, pauseKeepingEventsFlowing, nullptr,
-                             [this] { return belonging.origin(); },
-                             [this] { return shownNotes(); }});
+                             [this] { return belonging.origin(); }, [this] { return shownNotes(); },
+                             displayDpi});
     QFrame *phraseWindow = init_ui_kjyj->window.get();
-    phraseWindow->setStyleSheet(loadStyleSheet());
+    phraseWindow->setStyleSheet(loadStyleSheet(displayDpi));
     phraseWindow->show();
     hwnd_kjyj = phraseWindow->winId();
-    // Beside a sidebar that had to move to the chat window's left, the phrase window opens on
-    // the sidebar's left too, never off the screen nor over the sidebar.
-    if (phraseSide == docking::Side::Left)
-        docking::placePhraseWindow(*window, desktop, *phraseWindow, phraseSide, chatScreen.dpi);
+    // Beside a sidebar that had to move to the chat window's left, or with no room on its
+    // right, the phrase window opens on the sidebar's left, never off the screen.
+    const bool roomOnTheRight =
+        !chatScreen.workArea ||
+        phraseWindow->frameGeometry().right() < chatScreen.workArea->x + chatScreen.workArea->width;
+    if (phraseSide == docking::Side::Left || !roomOnTheRight)
+        docking::placePhraseWindow(*window, desktop, *phraseWindow, docking::Side::Left,
+                                   chatScreen);
 }
 
 void Init_window_main::showAsStartedAgain()
