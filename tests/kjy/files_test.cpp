@@ -154,7 +154,7 @@ TEST_F(FilesInTempDir, PhraseFileMissingReadsOneEmptyPhraseAndWriteCreatesItsFol
     EXPECT_EQ(missing.phrases, QStringList{""});
     EXPECT_TRUE(missing.error.isEmpty());
 
-    EXPECT_EQ(file.write(QStringLiteral("您好\r\nb")), QString());
+    EXPECT_TRUE(file.write(QStringLiteral("您好\r\nb")));
     EXPECT_EQ(fileBytes(file.path()), gbk()->fromUnicode(QStringLiteral("您好\r\nb")));
     EXPECT_EQ(file.read().phrases, (QStringList{"您好", "b"}));
     EXPECT_EQ(QDir(pathOf("datas")).entryList(QDir::Files), QStringList{"快捷语.txt"})
@@ -173,14 +173,16 @@ TEST_F(FilesInTempDir, PhraseFileFailuresAreReportedNotHidden)
     // A plain file where its folder should be makes the write fail.
     putFile(pathOf("blocked"), "x");
     const PhraseFile blocked(pathOf("blocked/快捷语.txt"), PhraseFileCodec(gbk()));
-    EXPECT_FALSE(blocked.write("a").isEmpty());
+    const cn::Status refused = blocked.write("a");
+    EXPECT_FALSE(refused);
+    EXPECT_FALSE(refused.message.empty());
     EXPECT_EQ(fileBytes(pathOf("blocked")), "x");
 }
 
 TEST_F(FilesInTempDir, SendModeSettingsRoundTripAsAJsonObjectOfTwoKeys)
 {
     const SendModeSettings settings(pathOf("datas/changed.json"));
-    EXPECT_EQ(settings.save(2, 0), QString());
+    EXPECT_TRUE(settings.save(2, 0));
     const QJsonObject stored = QJsonDocument::fromJson(fileBytes(settings.path())).object();
     EXPECT_EQ(stored, (QJsonObject{{"Enter键", 2}, {"Ctrl_Enter键", 0}}));
 

@@ -185,9 +185,10 @@ void Init_ui_kjy::writePhraseFile()
         const QTableWidgetItem *cell = table->item(row, 0);
         rows.append(cell ? std::optional<QString>(cell->text()) : std::nullopt);
     }
-    const QString error = phraseFile_.write(PhraseFileCodec::joinRows(rows));
-    if (!error.isEmpty())
-        notice_.remark(QStringLiteral("快捷语没有保存: %1").arg(error));
+    const cn::Status written = phraseFile_.write(PhraseFileCodec::joinRows(rows));
+    if (!written)
+        notice_.remark(
+            QStringLiteral("快捷语没有保存: %1").arg(QString::fromStdString(written.message)));
 }
 
 void Init_ui_kjy::add_line()
@@ -216,10 +217,11 @@ void Init_ui_kjy::cb_state_changed(int state)
         else
             ui->cb_enter->setChecked(false);
     }
-    const QString error =
+    const cn::Status saved =
         sendMode_.save(ui->cb_enter->checkState(), ui->cb_ctrl_enter->checkState());
-    if (!error.isEmpty())
-        notice_.remark(QStringLiteral("发送方式没有保存: %1").arg(error));
+    if (!saved)
+        notice_.remark(
+            QStringLiteral("发送方式没有保存: %1").arg(QString::fromStdString(saved.message)));
 }
 
 void Init_ui_kjy::send_message()

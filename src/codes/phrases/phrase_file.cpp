@@ -125,8 +125,8 @@ PhraseFileContents PhraseFile::read() const
     return {codec_.decode(bytes), {}};
 }
 
-QString PhraseFile::write(const QString &text) const
+cn::Status PhraseFile::write(const QString &text) const
 {
-    return wholefile::messageOf(wholefile::replaceFile(
+    return wholefile::statusOf(wholefile::replaceFile(
         path_, codec_.encode(text), wholefile::Sync::ToDisk, wholefile::MissingFolder::Create));
 }
