@@ -63,7 +63,12 @@ Init_ui_kjy::Init_ui_kjy(std::unique_ptr<QFrame> window_, std::unique_ptr<Ui_For
     set();
 }
 
-Init_ui_kjy::~Init_ui_kjy() = default;
+Init_ui_kjy::~Init_ui_kjy()
+{
+    // The form goes before the window, whose children still send events to this filter as
+    // the window closes them.
+    ui->tabw_kjy->removeEventFilter(this);
+}
 
 void Init_ui_kjy::set()
 {
