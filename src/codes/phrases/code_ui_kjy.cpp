@@ -63,7 +63,12 @@ Init_ui_kjy::Init_ui_kjy(std::unique_ptr<QFrame> window_, std::unique_ptr<Ui_For
     set();
 }
 
-Init_ui_kjy::~Init_ui_kjy() = default;
+Init_ui_kjy::~Init_ui_kjy()
+{
+    // The form goes before the window, whose children still send events to this filter as
+    // the window closes them.
+    ui->tabw_kjy->removeEventFilter(this);
+}
 
 void Init_ui_kjy::set()
 {
@@ -120,10 +125,11 @@ void Init_ui_kjy::tab_init()
         table->setItem(row, 0, new QTableWidgetItem(contents.phrases[row]));
         addSendButton(row);
     }
-    if (!contents.error.isEmpty()) {
+    if (!contents.status) {
         // Writing the table now would replace phrases that were never shown. Said for as
         // long as the window is open, since every edit from now on stays unsaved.
-        fileStatus_.show(QStringLiteral("快捷语文件无法读取,修改不会保存: %1").arg(contents.error));
+        fileStatus_.show(QStringLiteral("快捷语文件无法读取,修改不会保存: %1")
+                             .arg(QString::fromStdString(contents.status.message)));
         return;
     }
     isok = true;
