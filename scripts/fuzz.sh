@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the fuzzers of build-sanitize/fuzz (the "sanitize" preset) side by side, each on its
-# seed corpus in fuzz/corpus/<name> for SECONDS (default 30), and fails when any of them
+# seed corpus in fuzz/corpus/<name> (with the tokens of fuzz/<name>.dict where there is
+# one) for SECONDS (default 30), and fails when any of them
 # finds a fault. New inputs go to a scratch corpus, not into the repository; a failing
 # input is kept as build-sanitize/fuzz/findings/<name>/crash-*.
 #   scripts/fuzz.sh [SECONDS] [NAME...]     e.g. scripts/fuzz.sh 3600 workbook
@@ -25,9 +26,11 @@ pids=()
 for name in "${names[@]}"; do
     findings=$bin/findings/$name
     mkdir -p "$scratch/$name" "$findings"
+    dict=()
+    [ -f "$repo/fuzz/$name.dict" ] && dict=(-dict="$repo/fuzz/$name.dict")
     # The network may hold up to a gigabyte of values in a run, by design; 4 GB leaves room.
     "$bin/${name}_fuzzer" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
-        -print_final_stats=1 -artifact_prefix="$findings/" \
+        -print_final_stats=1 -artifact_prefix="$findings/" "${dict[@]}" \
         "$scratch/$name" "$repo/fuzz/corpus/$name" >"$scratch/$name.log" 2>&1 &
     pids+=($!)
 done

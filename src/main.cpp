@@ -1,4 +1,5 @@
 #include "codes/common/console.h"
+#include "codes/common/window_look.h"
 #include "codes/shell/code_ui_main.h"
 #include "codes/shell/data_folder.h"
 #include "codes/shell/qt_translations.h"
@@ -8,11 +9,16 @@
 #include <QApplication>
 #include <QDir>
 #include <QMainWindow>
+#include <QStyle>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(true);
+    // The style sheet draws a light look of its own; a dark system palette would show through
+    // wherever it sets no colour (a dialog's background, a check box) and put dark on dark.
+    QApplication::setPalette(QApplication::style()->standardPalette());
+    app.installEventFilter(new PlaceholderHints(&app));
     enterDataFolder();
     installQtChinese(app);
 
@@ -31,7 +37,7 @@ int main(int argc, char *argv[])
     QObject::connect(&instance, &SingleInstance::anotherCopyStarted, &controller,
                      &Init_window_main::showAsStartedAgain);
 
-    window->setStyleSheet(loadStyleSheet());
+    window->setStyleSheet(loadStyleSheet(controller.displayDpi));
     window->show();
     return app.exec();
 }

@@ -2,6 +2,8 @@
 // and 256 pixels: the small sizes as 32-bit bitmaps, 256 as PNG, as Windows expects.
 // Usage: make-logo OUTPUT.ico   (the result is committed as resources/logo.ico)
 
+#include "codes/common/whole_file_qt.h"
+
 #include <QBuffer>
 #include <QDataStream>
 #include <QFile>
@@ -9,7 +11,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSaveFile>
 #include <cstdio>
 
 namespace {
@@ -123,10 +124,10 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: make-logo OUTPUT.ico\n");
         return 2;
     }
-    QSaveFile out(QString::fromLocal8Bit(argv[1]));
-    if (!out.open(QIODevice::WriteOnly) || out.write(iconFile({16, 32, 48, 256})) < 0 ||
-        !out.commit()) {
-        std::fprintf(stderr, "make-logo: %s\n", qPrintable(out.errorString()));
+    const wholefile::Outcome written = wholefile::replaceFile(
+        QString::fromLocal8Bit(argv[1]), iconFile({16, 32, 48, 256}), wholefile::Sync::ToDisk);
+    if (!written) {
+        std::fprintf(stderr, "make-logo: %s\n", written.message.c_str());
         return 1;
     }
     return 0;

@@ -37,11 +37,13 @@ bool readWhole(const QString &path, QByteArray *bytes, QString *why)
 
 constexpr int kMinInputWidth = 8;
 
-// Grey, dark on white, height 48, values scaled to [-1, 1], the grey in all three channels.
-onnx::Tensor networkInput(const QImage &text)
+// Grey, dark on white, height 48 (and `widening` times as wide as that makes it), values scaled to
+// [-1, 1], the grey in all three channels.
+onnx::Tensor networkInput(const QImage &text, double widening = 1)
 {
-    const int width = std::clamp(int(double(kInputHeight) * text.width() / text.height() + 0.5),
-                                 kMinInputWidth, kMaxInputWidth);
+    const int width =
+        std::clamp(int(double(kInputHeight) * widening * text.width() / text.height() + 0.5),
+                   kMinInputWidth, kMaxInputWidth);
     const QImage scaled =
         text.scaled(width, kInputHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
             .convertToFormat(QImage::Format_Grayscale8);
@@ -130,7 +132,24 @@ QString PpocrEngine::readLine(const QImage &strip)
     const std::optional<QImage> text = cropTextWithMargin(strip, 0.2);
     if (!text)
         return {};
-    const onnx::Tensor result = network->run(networkInput(*text));
+    DecodedLine line = read(*text, 1);
+    // Unsure of a character: the text once more, drawn wider (small CJK fonts set their
+    // characters tight), kept when the network is clearly surer of its weakest character
+    // there (the shares of two readings differ by a few hundredths by chance alone).
+    constexpr float kUnsure = 0.7f;
+    constexpr float kClearlySurer = 0.15f;
+    constexpr double kWidening = 1.2;
+    if (line.weakestShare < kUnsure) {
+        DecodedLine wider = read(*text, kWidening);
+        if (wider.weakestShare > line.weakestShare + kClearlySurer)
+            line = std::move(wider);
+    }
+    return line.text;
+}
+
+DecodedLine PpocrEngine::read(const QImage &text, double widening)
+{
+    const onnx::Tensor result = network->run(networkInput(text, widening));
     return decodeLine(checkedScores(result, characters.size()), characters);
 }
 

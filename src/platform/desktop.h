@@ -114,7 +114,10 @@ public:
     virtual Status hideWindow(WindowHandle window) = 0;
     // SetWindowPos(window, HWND_TOPMOST, outer rect, SWP_SHOWWINDOW).
     virtual Status placeTopmost(WindowHandle window, const Rect &outer) = 0;
-    // Brings the window to the front and gives it the keyboard focus; fails when refused.
+    // Asks for the window to come to the front with the keyboard focus and returns at once:
+    // window systems carry the request out asynchronously. Fails only when the request
+    // itself is refused (no such window, a hidden one); a caller that must know waits for
+    // foregroundWindow() to name the window.
     virtual Status bringToFront(WindowHandle window) = 0;
     // A region of the window's client area as the screen shows it. Safe from any thread.
     virtual std::optional<PixelBuffer> captureClientRegion(WindowHandle window,

@@ -1,7 +1,8 @@
-// Saving the workbook, the phrase file and the send modes onto real full file systems
-// (full-volumes.sh mounts them: tmpfs and ext4, no room and 8 KB of room): a save that does
+// Saving the workbook, the phrase file, the send modes and the capture file onto real full file
+// systems (full-volumes.sh mounts them: tmpfs and ext4, no room and 8 KB of room): a save that does
 // not fit says 磁盘已满 and leaves the file's bytes as they were, and the same save succeeds
 // once the space is freed.
+#include "codes/common/whole_file_qt.h"
 #include "codes/phrases/phrase_file.h"
 #include "codes/phrases/send_mode_settings.h"
 #include "codes/records/xlsxCaoZuo.h"
@@ -82,6 +83,7 @@ struct SavedFile {
 };
 
 const std::string kWorkbookValue = noise(60000);
+const QByteArray kCapture = QByteArray::fromStdString(noise(40000));
 const QString kPhrases = QString::fromStdString(noise(60000)) + "\r\n您好";
 
 const SavedFile kFiles[] = {
@@ -105,6 +107,12 @@ const SavedFile kFiles[] = {
          return PhraseFile(path, PhraseFileCodec(QTextCodec::codecForName("GBK"))).read().phrases ==
                 QStringList({kPhrases.left(60000), "您好"});
      }},
+    // The watcher's capture file, replaced without waiting for the disk.
+    {"dqyh.png", true,
+     [](const QString &path) {
+         return wholefile::messageOf(wholefile::replaceFile(path, kCapture, wholefile::Sync::None));
+     },
+     [](const QString &path) { return bytesOf(path) == kCapture; }},
     {"changed.json", false, [](const QString &path) { return SendModeSettings(path).save(2, 0); },
      [](const QString &path) {
          const SendModeStates states = SendModeSettings(path).load();

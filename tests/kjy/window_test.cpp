@@ -2,6 +2,7 @@
 // send-mode boxes and what the user is told when a file fails.
 #include "phrase_window_fixture.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -41,6 +42,33 @@ TEST_F(PhraseWindowTest, OpensBesideTheMainWindowWithTitleAndTable)
         EXPECT_EQ(button->text(), "发送");
     }
     EXPECT_TRUE(kjy->isok);
+}
+
+// Latin and Chinese phrases in rows of one height, each send button inside its own row,
+// once the window has its style sheet (set after the window is built, as the program does).
+TEST_F(PhraseWindowTest, RowsOfEitherScriptAndTheirSendButtonsLineUp)
+{
+    putFile(phrasePath, QTextCodec::codecForName("GBK")->fromUnicode(
+                            QStringLiteral("Hello there\r\n您好!请查收\r\nOK\r\n收到")));
+    const auto kjy = open(QTextCodec::codecForName("GBK"));
+    kjy->window->setStyleSheet(QStringLiteral(
+        "QTableWidget::item { padding: 3px 0px; }"
+        "QTableWidget QPushButton { min-height: 20px; margin: 2px 4px; padding: 2px 8px;"
+        " border: 1px solid #1a73e8; border-radius: 3px; }"));
+    QApplication::processEvents();
+
+    QTableWidget *table = kjy->ui->tabw_kjy;
+    ASSERT_EQ(table->rowCount(), 4);
+    for (int row = 0; row < 4; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(table->rowHeight(row), table->rowHeight(0));
+        const QWidget *button = table->cellWidget(row, 1);
+        ASSERT_TRUE(button);
+        const int top = table->rowViewportPosition(row);
+        EXPECT_GE(button->geometry().top(), top);
+        EXPECT_LE(button->geometry().bottom(), top + table->rowHeight(row) - 1);
+        EXPECT_GE(button->height(), button->minimumSizeHint().height()) << "never squeezed";
+    }
 }
 
 TEST_F(PhraseWindowTest, OpensWithOneRowPerLineOfThePhraseFile)

@@ -1,7 +1,7 @@
 // The real program under X11 with its datas folder on a full tmpfs (full-volumes.sh), beside
 // the stand-in QQ: a typed value and "保存修改" leave the workbook's bytes as they were, the
-// window says 磁盘已满 and the value stays in the table; once space is freed, pressing the
-// button again saves it.
+// window says 磁盘已满 and the value stays in the table; a phrase edit is kept and not saved
+// alike; once space is freed, pressing the button again saves the value.
 #include "fake_chat_process.h"
 #include "main_window_pixels.h"
 #include "platform/desktop.h"
@@ -141,10 +141,37 @@ TEST(FullDiskE2E, SaveOnAFullDiskKeepsTheWorkbookSaysSoAndWorksOnceThereIsRoom)
     EXPECT_EQ(QDir(root + "/datas").entryList({"*.tmp"}, QDir::Files | QDir::Hidden),
               QStringList());
 
-    // The user frees some space, closes the message and presses the button again.
-    ASSERT_TRUE(QFile::remove(root + "/filler"));
-    run("xdotool", {"key", "Return"});
+    run("xdotool", {"key", "Return"}); // closes the message
     ASSERT_TRUE(waitFor([&] { return frontWindowTitled("保存失败") == 0; }));
+
+    // An edit in the phrase window is not saved either, and says so; the row keeps it.
+    const QString phrases = root + "/datas/快捷语.txt", sendModes = root + "/datas/changed.json";
+    const QByteArray phrasesBefore = bytesOf(phrases), sendModesBefore = bytesOf(sendModes);
+    click({client.center().x(), client.bottom() - 8}); // "快捷语句", the lowest button
+    qulonglong phraseWindow = 0;
+    ASSERT_TRUE(waitFor([&] { return (phraseWindow = xtools::windowTitled("快捷语句")) != 0; }));
+    QRect phraseClient;
+    ASSERT_TRUE(waitFor([&] {
+        phraseClient = geometryOf(phraseWindow);
+        return phraseClient.left() >= client.right();
+    }));
+    const QPoint firstPhrase = phraseClient.topLeft() + QPoint(80, 42);
+    click(firstPhrase);
+    run("xdotool", {"type", "--delay", "20", "abc"});
+    run("xdotool", {"key", "Return"});
+    ASSERT_TRUE(waitFor([&] { return hasPrinted("快捷语没有保存: 磁盘已满"); }))
+        << printed.toStdString();
+    EXPECT_EQ(bytesOf(phrases), phrasesBefore);
+    EXPECT_EQ(bytesOf(sendModes), sendModesBefore); // opening the window wrote them, in vain
+
+    // The user frees some space and saves again: the workbook with the button, the phrase
+    // with its next edit, which writes the table as it stands.
+    ASSERT_TRUE(QFile::remove(root + "/filler"));
+    click(firstPhrase);
+    run("xdotool", {"type", "--delay", "20", "abcd"});
+    run("xdotool", {"key", "Return"});
+    EXPECT_TRUE(waitFor([&] { return bytesOf(phrases).startsWith("abcd\r\n"); }))
+        << bytesOf(phrases).toStdString();
     click(saveButton);
     EXPECT_TRUE(waitFor([&] { return bytesOf(workbook) != original; })) << printed.toStdString();
     EXPECT_EQ(cellText(workbook, 2, 1), "张三");

@@ -15,6 +15,8 @@
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextCodec>
 #include <QTextDocument>
@@ -177,6 +179,41 @@ TEST(MainWindow, IsTheAlwaysOnTopSidebarParkedAtTheRightEdge)
               QStringLiteral("你可以打开excel表格然后多增加几个标签,然后修改后重开软件"));
 }
 
+// At 100% and at 150% (the window and the style sheet's pixels grown alike), a long value
+// wraps inside the value column in a row tall enough for all its lines, with no scroll bar
+// across and no text cut short.
+TEST(MainWindow, LongValuesWrapInsideTheValueColumn)
+{
+    const QString longValue =
+        QStringLiteral("上海市浦东新区张江高科技园区碧波路 690 号 3 号楼 502 室, "
+                       "ask for Ms. Li at the front desk");
+    for (const int dpi : {96, 144}) {
+        SCOPED_TRACE(dpi);
+        MainWindowFixture f(QStringLiteral("contacts.xlsx"));
+        f.desktop.setMonitors({});
+        Init_window_main &c = f.start();
+        QTableWidget *table = f.table();
+        f.window->resize(228 * dpi / 96, 538 * dpi / 96);
+        f.window->setStyleSheet(scaledStyleSheet(builtInStyleSheet(), dpi));
+        f.window->show();
+        QApplication::processEvents();
+        c.showContact(QStringLiteral("张三"));
+        f.edit(4, longValue);
+        QApplication::processEvents();
+
+        EXPECT_FALSE(table->horizontalScrollBar()->isVisible());
+        EXPECT_LE(table->columnWidth(0) + table->columnWidth(1), table->viewport()->width());
+        const QRect cell = table->visualRect(table->model()->index(4, 1));
+        const int textWidth =
+            cell.width() -
+            2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+        const QRect needed = table->fontMetrics().boundingRect(QRect(0, 0, textWidth, 10000),
+                                                               Qt::TextWordWrap, longValue);
+        EXPECT_GT(needed.height(), table->fontMetrics().height()) << "more than one line";
+        EXPECT_GE(table->rowHeight(4), needed.height());
+    }
+}
+
 TEST(MainWindow, ClosingEndsTheEventLoopWithExitCodeZero)
 {
     MainWindowFixture f(QStringLiteral("contacts.xlsx"));
@@ -322,6 +359,22 @@ TEST(MainWindow, NotesTableIsMarkedWhileItsContactIsNotTheChatsInFront)
         EXPECT_EQ(f.table()->styleSheet().isEmpty(), k.line.isEmpty()) << k.what << ": greyed";
         EXPECT_EQ(f.values().first(), QStringLiteral("张三")) << k.what;
     }
+}
+
+TEST(StyleSheet, PixelLengthsGrowWithTheDisplayScaleAndNothingElseChanges)
+{
+    const QString sheet = QStringLiteral(
+        "QPushButton { min-height: 26px; padding: 2px 8px; border: 1px solid #d9dee4; "
+        "font-size: 9pt; background: rgba(31, 41, 51, 225); margin: 0; } "
+        "QLabel#noteOverlay { padding: 6px 8px; } /* 12px */");
+    EXPECT_EQ(scaledStyleSheet(sheet, 96), sheet);
+    EXPECT_EQ(scaledStyleSheet(sheet, 144),
+              QStringLiteral(
+                  "QPushButton { min-height: 39px; padding: 3px 12px; border: 2px solid #d9dee4; "
+                  "font-size: 9pt; background: rgba(31, 41, 51, 225); margin: 0; } "
+                  "QLabel#noteOverlay { padding: 9px 12px; } /* 18px */"));
+    EXPECT_TRUE(scaledStyleSheet(sheet, 120).contains(QStringLiteral("min-height: 33px")));
+    EXPECT_TRUE(scaledStyleSheet(sheet, 192).contains(QStringLiteral("padding: 4px 16px")));
 }
 
 TEST(StyleSheet, WorkingDirectoryCopyWinsElseTheBuiltInOne)

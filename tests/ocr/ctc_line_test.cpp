@@ -52,7 +52,8 @@ class DecodeLine : public ::testing::TestWithParam<Case> {};
 
 TEST_P(DecodeLine, SpellsTheName)
 {
-    EXPECT_EQ(ocr::decodeLine(scores(GetParam().steps), kCharacters).toStdString(), GetParam().line)
+    EXPECT_EQ(ocr::decodeLine(scores(GetParam().steps), kCharacters).text.toStdString(),
+              GetParam().line)
         << GetParam().what;
 }
 
@@ -71,6 +72,9 @@ INSTANTIATE_TEST_SUITE_P(
              {only("②"), gap(0.3f), only("A"), gap(0.3f), only("+")},
              "②A+"},
         Case{"no space before the first character", {gap(0.5f), only("王")}, "王"},
+        Case{"no space inside a number, one beside it",
+             {only("1"), gap(0.3f), only("2"), gap(0.3f), only("A")},
+             "12 A"},
         Case{"a digit between letters takes the letter the network saw too",
              {only("A"), {{"1", 0.9f}, {"l", 0.05f}}, only("e"), only("x")},
              "Alex"},
@@ -96,5 +100,15 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"the runner-up of a character's strongest step counts",
              {only("A"), {{"1", 0.99f}, {"l", 0.001f}}, {{"1", 0.8f}, {"l", 0.2f}}, only("e")},
              "Ale"}));
+
+TEST(DecodeLine, TellsHowSureItsWeakestCharacterIs)
+{
+    EXPECT_FLOAT_EQ(
+        ocr::decodeLine(scores({only("A"), {{"1", 0.6f}, {"l", 0.3f}}, {{"1", 0.8f}}, only("e")}),
+                        kCharacters)
+            .weakestShare,
+        0.8f);
+    EXPECT_FLOAT_EQ(ocr::decodeLine(scores({only(""), gap(0.3f)}), kCharacters).weakestShare, 1.f);
+}
 
 } // namespace

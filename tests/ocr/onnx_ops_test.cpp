@@ -263,7 +263,7 @@ TEST(OnnxOps, ModelsThatAskForMoreThanATextLineTakesAreRefusedAtTheirFirstRun)
         {"Conv of a 110 x 110 kernel over 8000 pixels of padding",
          pb::model({pb::node("Conv", {"x", "w"}, {"y"}, {pb::ints("pads", {8000, 8000, 8000, 8000})})},
                    {pb::tensor("w", {1, 1, 110, 110}, pb::kFloat, raw(std::vector<float>(12100)))})},
-        // 75 bytes: two outputs of 2^56 additions each.
+        // 116 bytes: two outputs of 2^56 additions each.
         {"AveragePool of a 2^28 x 2^28 window",
          pb::model({pb::node("AveragePool", {"x"}, {"y"},
                              {pb::ints("kernel_shape", {far, far}), pb::ints("strides", {far, far}),

@@ -28,6 +28,12 @@ bool eventually(const std::function<bool()> &done, milliseconds limit)
     return true;
 }
 
+bool cameToFront(platform::Desktop &desktop, platform::WindowHandle window)
+{
+    return desktop.bringToFront(window).ok &&
+           eventually([&] { return desktop.foregroundWindow() == window; });
+}
+
 TestWindow::TestWindow(const TestWindowSpec &spec) : spec_(spec)
 {
     display_ = XOpenDisplay(nullptr);

@@ -63,3 +63,6 @@ std::vector<Atom> netWmState(Display *display, Window window);
 // Polls `done` until it holds or `limit` passes.
 bool eventually(const std::function<bool()> &done,
                 std::chrono::milliseconds limit = std::chrono::milliseconds(3000));
+
+// Asks for `window` to come to the front and waits until the window manager has done it.
+bool cameToFront(platform::Desktop &desktop, platform::WindowHandle window);

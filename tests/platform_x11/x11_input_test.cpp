@@ -32,8 +32,7 @@ protected:
         spec.geometry = {200, 150, 400, 300};
         window = std::make_unique<TestWindow>(spec);
         ASSERT_TRUE(window->waitManaged());
-        const Status front = desktop.bringToFront(window->handle());
-        ASSERT_TRUE(front) << front.error;
+        ASSERT_TRUE(cameToFront(desktop, window->handle()));
     }
 
     // The next `count` key or button events the window receives.

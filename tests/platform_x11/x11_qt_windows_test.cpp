@@ -71,8 +71,7 @@ protected:
 
 TEST_F(X11QtWindows, HidingAndShowingFromAnotherThreadIsUndoneCleanly)
 {
-    const Status front = desktop.bringToFront(handle);
-    ASSERT_TRUE(front) << front.error;
+    ASSERT_TRUE(cameToFront(desktop, handle));
     EXPECT_TRUE(eventuallyServing([&] { return QApplication::activeWindow() == &widget; }));
     const QRect frame = widget.frameGeometry();
     EXPECT_EQ(desktop.windowRect(handle), rectOf(frame));
@@ -89,7 +88,7 @@ TEST_F(X11QtWindows, HidingAndShowingFromAnotherThreadIsUndoneCleanly)
     EXPECT_TRUE(widget.isVisible());
     EXPECT_FALSE(widget.isMinimized());
     // It can be brought to the front again and still paints.
-    ASSERT_TRUE(desktop.bringToFront(handle));
+    ASSERT_TRUE(cameToFront(desktop, handle));
     std::optional<PixelBuffer> shot;
     EXPECT_TRUE(eventuallyServing([&] {
         shot = desktop.captureClientRegion(handle, {10, 10, 4, 4});
@@ -105,7 +104,7 @@ TEST_F(X11QtWindows, ShowingBesideTheChatWindowLeavesItInFront)
     TestWindow chat(spec);
     ASSERT_TRUE(chat.waitManaged());
     ASSERT_TRUE(onOtherThread([&] { return desktop.hideWindow(handle); }));
-    ASSERT_TRUE(desktop.bringToFront(chat.handle()));
+    ASSERT_TRUE(cameToFront(desktop, chat.handle()));
 
     ASSERT_TRUE(onOtherThread([&] { return desktop.showWindow(handle); }));
     ASSERT_TRUE(eventuallyServing([&] { return widget.windowHandle()->isExposed(); }));

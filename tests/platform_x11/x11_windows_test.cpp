@@ -48,9 +48,7 @@ TEST_F(X11Windows, ChatWindowsComeToTheFrontAndReadBack)
     }
     for (auto &w : windows) {
         SCOPED_TRACE(w->spec().title);
-        const Status front = desktop.bringToFront(w->handle());
-        ASSERT_TRUE(front) << front.error;
-        EXPECT_EQ(desktop.foregroundWindow(), w->handle());
+        ASSERT_TRUE(cameToFront(desktop, w->handle()));
         EXPECT_EQ(desktop.windowTitle(w->handle()), w->spec().title);
         EXPECT_EQ(desktop.windowClassNames(w->handle()),
                   (std::vector<std::string>{"app", w->spec().className}));
@@ -118,7 +116,7 @@ TEST_F(X11Windows, CaptureReturnsTheClientPixelsTheScreenShows)
 {
     TestWindow w(chatWindow("微信", "WeChatMainWndForPC", {200, 150, 360, 240}));
     ASSERT_TRUE(w.waitManaged());
-    ASSERT_TRUE(desktop.bringToFront(w.handle()));
+    ASSERT_TRUE(cameToFront(desktop, w.handle()));
     const Rect g = w.spec().geometry;
 
     // A strip across the middle of the client area covers all four quadrants.

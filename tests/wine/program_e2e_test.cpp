@@ -13,11 +13,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <thread>
 
 using namespace std::chrono_literals;
+using winetest::cameToFront;
 using winetest::desktop;
 using winetest::FakeChat;
 using winetest::hwnd;
@@ -208,6 +211,9 @@ void typeIntoRow(const ProgramRun &run, int row, const std::u32string &text, POI
     const RECT client = clientOnScreen(run.mainWindow());
     const POINT value{client.right - 40, client.top + rows[std::size_t(row)]};
     ASSERT_TRUE(clickIntoSidebar(run, value)) << run.printed();
+    // Clicks and keys sent while Wine is still activating the sidebar go astray: wait until
+    // the passes, which print the contact while QQ is in front, have stopped.
+    ASSERT_TRUE(run.waitForQuiet(700ms)) << run.printed();
     click(value);
     // A click on the current cell opens its editor once the double-click time is over; keys
     // typed before would start an editor of their own that this one replaces.
@@ -217,6 +223,19 @@ void typeIntoRow(const ProgramRun &run, int row, const std::u32string &text, POI
     ASSERT_TRUE(
         waitUntil([&] { return (button = saveButtonCentre(run.mainWindow())).has_value(); }));
     *save = *button;
+}
+
+// Clicks "保存修改" at `save` until `done`. Under load a click there now and then does
+// nothing (a few times in a few dozen runs, the click seemingly lost); a user whose click did
+// nothing clicks again, and a second save of nothing new writes nothing. False when three
+// clicks did not do.
+bool pressSave(POINT save, const std::function<bool()> &done)
+{
+    for (int attempt = 0; attempt < 3 && !done(); ++attempt) {
+        click(save);
+        waitUntil(done, 5s);
+    }
+    return done();
 }
 
 std::size_t countOf(const std::string &text, const std::string &part)
@@ -270,7 +289,7 @@ TEST(ProgramUnderWine, DocksBesideQqShowsTheContactAndHidesBesideAnotherWindow)
     FakeChat qq("qq", {"--name", "张三", "--at", "100,50,800,600"});
     ProgramRun run({}, {}, CN_TYPED_WORKBOOK);
     ASSERT_NE(run.mainWindow(), 0u) << run.printed();
-    ASSERT_TRUE(desktop().bringToFront(qq.window()));
+    ASSERT_TRUE(cameToFront(qq.window()));
 
     // The request is the QQ window's rectangle adjusted by (0, 6, -8, -14): (100, 56, 792, 586).
     ASSERT_TRUE(waitUntil([&] {
@@ -301,14 +320,9 @@ TEST(ProgramUnderWine, DocksBesideQqShowsTheContactAndHidesBesideAnotherWindow)
     ASSERT_TRUE(waitUntil([&] { return saveButtonCentre(run.mainWindow()).has_value(); }));
     save = *saveButtonCentre(run.mainWindow());
     const std::string bytesBefore = winetest::readFile(run.workbookPath());
-    const auto saved = [&] { return winetest::readFile(run.workbookPath()) != bytesBefore; };
-    // Under load a click here now and then did nothing (seen once in a few dozen runs); a
-    // user whose click did nothing clicks again (a second save of nothing new writes nothing).
-    for (int attempt = 0; attempt < 3 && !saved(); ++attempt) {
-        click(save);
-        waitUntil(saved, 5s);
-    }
-    ASSERT_TRUE(saved()) << run.printed();
+    ASSERT_TRUE(pressSave(save, [&] {
+        return winetest::readFile(run.workbookPath()) != bytesBefore;
+    })) << run.printed();
     const auto book = xlsx::Workbook::open(winetest::readFile(run.workbookPath()));
     using Kind = xlsx::CellValue::Kind;
     const struct {
@@ -326,7 +340,7 @@ TEST(ProgramUnderWine, DocksBesideQqShowsTheContactAndHidesBesideAnotherWindow)
     }
 
     FakeChat other("other");
-    ASSERT_TRUE(desktop().bringToFront(other.window()));
+    ASSERT_TRUE(cameToFront(other.window()));
     EXPECT_TRUE(waitUntil([&] { return !IsWindowVisible(hwnd(run.mainWindow())); }))
         << run.printed();
 }
@@ -355,7 +369,7 @@ TEST(ProgramUnderWine, BesideTheOcrChatsTheLocalEngineReadsTheNameStrip)
         FakeChat chat(c.profile, {"--name", c.name, "--at", "100,50,800,600"});
         ProgramRun run;
         ASSERT_NE(run.mainWindow(), 0u) << run.printed();
-        ASSERT_TRUE(desktop().bringToFront(chat.window()));
+        ASSERT_TRUE(cameToFront(chat.window()));
         EXPECT_TRUE(waitUntil([&] { return outerRect(run.mainWindow()).left == 900; }));
         // The recognition result is printed; the strip went through the capture file, a PNG
         // of the profile's name region.
@@ -432,7 +446,7 @@ TEST(ProgramAtDisplayScale, ReadsEveryOcrProfilesNameAndDocksAtTheScaledPlace)
         for (std::size_t i = 0; i < chats.size(); ++i) {
             const Profile &p = profiles[i];
             SCOPED_TRACE(p.profile);
-            ASSERT_TRUE(desktop().bringToFront(chats[i]->window()));
+            ASSERT_TRUE(cameToFront(chats[i]->window()));
             ASSERT_TRUE(run.waitForPrinted(std::string("\"words\":\"") + p.name + "\"}", 60s))
                 << run.printed();
             // The frame at the chat window's right edge, its client area the scaled 30 less
@@ -452,6 +466,13 @@ TEST(ProgramAtDisplayScale, ReadsEveryOcrProfilesNameAndDocksAtTheScaledPlace)
                 const std::string png = winetest::readFile(run.captureFilePath());
                 return png.size() >= 24 && png.substr(16, 8) == size;
             })) << run.printed();
+            // One line per case, for the record of what each scale gave.
+            RECT client{};
+            GetClientRect(hwnd(run.mainWindow()), &client);
+            std::printf("dpi %d %s: read %s, frame at %ld,%ld, client height %ld, strip %dx%d\n",
+                        dpi, p.profile, p.name, outerRect(run.mainWindow()).left,
+                        outerRect(run.mainWindow()).top, client.bottom, scaledBy(p.stripWidth, dpi),
+                        scaledBy(p.stripHeight, dpi));
         }
     }
 }
@@ -469,17 +490,22 @@ std::string ansiBytes(const std::wstring &text)
 }
 
 // Opens "快捷语句" from the lowest button of the main window; 0 when it did not open or
-// did not come to the front.
-platform::WindowHandle openPhraseWindow(const ProgramRun &run)
+// did not come to the front, with `why` saying which.
+platform::WindowHandle openPhraseWindow(const ProgramRun &run, std::string &why)
 {
     const RECT main = clientOnScreen(run.mainWindow());
     click({(main.left + main.right) / 2, main.bottom - 8});
     platform::WindowHandle phrases = 0;
-    waitUntil([&] { return (phrases = run.topLevelWindow("快捷语句")) != 0; });
+    const bool opened = waitUntil([&] { return (phrases = run.topLevelWindow("快捷语句")) != 0; });
     // Shown is not yet in front: a click and keys sent before Wine has activated the new
     // window reach the window behind it.
-    if (!waitUntil([&] { return desktop().foregroundWindow() == phrases; }))
+    if (!opened || !waitUntil([&] { return desktop().foregroundWindow() == phrases; })) {
+        const platform::WindowHandle front = desktop().foregroundWindow();
+        why = std::string(opened ? "the phrase window is not in front" : "no phrase window") +
+              "; in front: \"" + desktop().windowTitle(front) + "\" (" + std::to_string(front) +
+              "), the main window " + std::to_string(run.mainWindow()) + "\n";
         return 0;
+    }
     return phrases;
 }
 
@@ -494,7 +520,7 @@ POINT firstPhraseRow(platform::WindowHandle phrases, int x)
 void dockBeside(const FakeChat &qq, const ProgramRun &run)
 {
     ASSERT_NE(run.mainWindow(), 0u) << run.printed();
-    ASSERT_TRUE(desktop().bringToFront(qq.window()));
+    ASSERT_TRUE(cameToFront(qq.window()));
     ASSERT_TRUE(run.waitForPrinted("张三\n")) << run.printed();
     // Moved and resized (the QQ request (100, 56, 792, 586): frame x 892, client height 556),
     // so points taken from its client area afterwards hit what they aim at.
@@ -511,8 +537,9 @@ struct PhrasesBesideQq {
     void open()
     {
         ASSERT_NO_FATAL_FAILURE(dockBeside(qq, run));
-        phrases = openPhraseWindow(run);
-        ASSERT_NE(phrases, 0u) << run.printed();
+        std::string why;
+        phrases = openPhraseWindow(run, why);
+        ASSERT_NE(phrases, 0u) << why << run.printed();
     }
     FakeChat qq{"qq", {"--name", "张三", "--at", "100,50,800,600"}};
     ProgramRun run;
@@ -577,9 +604,9 @@ TEST(ProgramUnderWine, SaveOnAFullDiskKeepsTheWorkbookSaysSoAndWorksOnceThereIsR
 
     POINT save{};
     ASSERT_NO_FATAL_FAILURE(typeIntoRow(run, 2, U"总监", &save)); // 职位's value
-    click(save);
-
-    ASSERT_TRUE(run.waitForPrinted("磁盘已满")) << run.printed();
+    ASSERT_TRUE(pressSave(save, [&] {
+        return run.printed().find("磁盘已满") != std::string::npos;
+    })) << run.printed();
     platform::WindowHandle failed = 0;
     EXPECT_TRUE(waitUntil([&] { return (failed = run.topLevelWindow("保存失败")) != 0; }));
     EXPECT_EQ(winetest::readFile(run.workbookPath()), original);
@@ -590,9 +617,86 @@ TEST(ProgramUnderWine, SaveOnAFullDiskKeepsTheWorkbookSaysSoAndWorksOnceThereIsR
     ASSERT_TRUE(DeleteFileW(widen(volumes.substr(drive, 2) + "\\filler").c_str()));
     PostMessageW(hwnd(failed), WM_CLOSE, 0, 0);
     ASSERT_TRUE(waitUntil([&] { return run.topLevelWindow("保存失败") == 0; }));
-    click(save);
-    ASSERT_TRUE(waitUntil([&] { return winetest::readFile(run.workbookPath()) != original; }))
+    ASSERT_TRUE(pressSave(save, [&] { return winetest::readFile(run.workbookPath()) != original; }))
         << run.printed();
     EXPECT_EQ(cellText(run.workbookPath(), 2, 1), "张三");
     EXPECT_EQ(cellText(run.workbookPath(), 2, 3), "总监");
+}
+
+namespace {
+
+// True once the sidebar and the phrase window beside it stand at the chat window's right
+// edge, so that a point taken from the phrase window now hits what it aims at.
+bool dockedWithPhrasesBeside(const ProgramRun &run, platform::WindowHandle phrases,
+                             platform::WindowHandle chat)
+{
+    const RECT chatFrame = outerRect(chat), main = outerRect(run.mainWindow());
+    const RECT beside = outerRect(phrases);
+    // The phrase window's frame starts at the sidebar's x plus its client width.
+    return main.left == chatFrame.right && main.top == chatFrame.top && beside.left > main.left &&
+           beside.left <= main.right && beside.top == main.top;
+}
+
+std::string rectsOf(const std::vector<platform::WindowHandle> &windows)
+{
+    std::ostringstream out;
+    for (platform::WindowHandle w : windows) {
+        const RECT r = outerRect(w);
+        out << r.left << "," << r.top << "-" << r.right << "," << r.bottom << " ";
+    }
+    return out.str();
+}
+
+bool anyRecordHolds(const std::vector<const FakeChat *> &chats, const std::string &text)
+{
+    for (const FakeChat *chat : chats)
+        if (chat->recordText().find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// From QQ 张三 to WeChat 李四, then to a group chat whose name strip shows nothing: "发送"
+// pressed the moment the sidebar stands beside the new chat never pastes 张三's details.
+TEST(ProgramUnderWine, ASwitchThenAnImmediateSendNeverPastesThePreviousContactsValues)
+{
+    // Placed so that the sidebar, docked beside the chat before, covers no name strip.
+    FakeChat wechat("wechat", {"--name", "李四", "--at", "60,120,700,600"});
+    FakeChat group("dingtalk", {"--name", " ", "--at", "60,40,700,600"});
+    PhrasesBesideQq docked(ansiBytes(L"您好![姓][职位]"));
+    ASSERT_NO_FATAL_FAILURE(docked.open());
+    const ProgramRun &run = docked.run;
+    const std::vector<const FakeChat *> chats{&docked.qq, &wechat, &group};
+
+    ASSERT_TRUE(desktop().bringToFront(wechat.window()));
+    ASSERT_TRUE(waitUntil([&] {
+        return dockedWithPhrasesBeside(run, docked.phrases, wechat.window());
+    })) << rectsOf({wechat.window(), run.mainWindow(), docked.phrases})
+        << run.printed();
+    click(firstPhraseRow(docked.phrases, 250)); // "发送"
+    // Refused while 李四 is being read, or, had the reading been quicker, 李四's own values.
+    EXPECT_TRUE(waitUntil([&] {
+        return run.printed().find("没有发送: 正在识别当前聊天对象") != std::string::npos ||
+               wechat.recordText().find("paste ") != std::string::npos;
+    })) << run.printed()
+        << wechat.recordText();
+    EXPECT_FALSE(anyRecordHolds(chats, "张主任")) << wechat.recordText();
+
+    ASSERT_TRUE(desktop().bringToFront(group.window()));
+    ASSERT_TRUE(waitUntil([&] {
+        return dockedWithPhrasesBeside(run, docked.phrases, group.window());
+    })) << run.printed();
+    click(firstPhraseRow(docked.phrases, 250));
+    // Once the strip has read as nothing the sidebar says so, and "发送" keeps refusing.
+    ASSERT_TRUE(run.waitForPrinted("显示的是 李四 的资料，不是当前聊天对象", 60s)) << run.printed();
+    const std::size_t before = run.printed().size();
+    click(firstPhraseRow(docked.phrases, 250));
+    EXPECT_TRUE(waitUntil([&] {
+        return run.printed().find("没有发送: 当前聊天对象未识别", before) != std::string::npos;
+    })) << run.printed();
+    std::this_thread::sleep_for(300ms); // a paste, had one been made, is recorded by now
+    EXPECT_FALSE(anyRecordHolds({&group}, "paste ")) << group.recordText();
+    EXPECT_FALSE(anyRecordHolds({&docked.qq}, "paste ")) << docked.qq.recordText();
+    EXPECT_FALSE(anyRecordHolds(chats, "张主任"));
 }

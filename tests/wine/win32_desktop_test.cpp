@@ -16,6 +16,7 @@
 
 using namespace std::chrono_literals;
 using platform::Rect;
+using winetest::cameToFront;
 using winetest::desktop;
 using winetest::FakeChat;
 using winetest::hwnd;
@@ -48,7 +49,7 @@ std::string at(const Rect &r)
 void frontAndSettled(const FakeChat &chat)
 {
     ASSERT_NE(chat.window(), 0u) << "the fake chat window did not appear";
-    ASSERT_TRUE(desktop().bringToFront(chat.window())) << "could not bring the chat to front";
+    ASSERT_TRUE(cameToFront(chat.window())) << "could not bring the chat to front";
     ASSERT_TRUE(waitUntil([&] { return GetForegroundWindow() == hwnd(chat.window()); }));
 }
 
@@ -81,7 +82,7 @@ TEST(Win32Windows, EachChatWindowComesToFrontWithItsTitleClassAndRectangle)
             SCOPED_TRACE(p.profile);
             const platform::WindowHandle window = chats[i]->window();
             ASSERT_NE(window, 0u);
-            ASSERT_TRUE(desktop().bringToFront(window));
+            ASSERT_TRUE(cameToFront(window));
             EXPECT_EQ(desktop().foregroundWindow(), window);
             EXPECT_EQ(desktop().windowTitle(window), p.title);
             EXPECT_EQ(desktop().windowClassNames(window), std::vector<std::string>{p.className});
@@ -166,6 +167,21 @@ TEST(Win32Windows, AWindowThatIsGoneIsReportedSo)
     EXPECT_FALSE(desktop().bringToFront(gone));
     EXPECT_EQ(desktop().captureClientRegion(gone, {0, 0, 10, 10}), std::nullopt);
     EXPECT_TRUE(desktop().windowClassNames(gone).empty());
+    EXPECT_EQ(desktop().monitorWorkArea(gone), std::nullopt);
+}
+
+// The one monitor of the session at 100%: its work area is the desktop's less the task bar.
+TEST(Win32Windows, AWindowsScaleAndItsMonitorsWorkArea)
+{
+    FakeChat chat("wechat", {"--at", "100,50,800,600"});
+    ASSERT_NE(chat.window(), 0u);
+    EXPECT_EQ(desktop().windowDpi(chat.window()), 96);
+    RECT work{};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    EXPECT_EQ(
+        desktop().monitorWorkArea(chat.window()),
+        (platform::Rect{work.left, work.top, work.right - work.left, work.bottom - work.top}));
+    EXPECT_EQ(work.right - work.left, GetSystemMetrics(SM_CXSCREEN));
 }
 
 TEST(Win32Capture, ClientRegionHoldsThePixelsTheWindowPainted)

@@ -32,6 +32,13 @@ inline HWND hwnd(platform::WindowHandle window)
 bool waitUntil(const std::function<bool()> &condition,
                std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
+// Asks for `window` to come to the front and waits until it is there.
+inline bool cameToFront(platform::WindowHandle window)
+{
+    return desktop().bringToFront(window).ok &&
+           waitUntil([&] { return desktop().foregroundWindow() == window; });
+}
+
 // The folder of the running test program (where the build puts every program).
 std::wstring programFolder();
 
@@ -63,7 +70,8 @@ void writeFile(const std::wstring &path, const std::string &bytes);
 // A started program, ended when this object goes unless it has exited by then.
 class ChildProcess {
 public:
-    // `arguments` are quoted one by one; `workingFolder` empty keeps the current one.
+    // `arguments` are quoted one by one where they need it; `workingFolder` empty keeps the
+    // current one.
     ChildProcess(const std::wstring &program, const std::vector<std::wstring> &arguments,
                  const std::wstring &workingFolder = {}, const std::wstring &outputFile = {});
     ~ChildProcess();

@@ -22,8 +22,10 @@ void StatusLine::show(const QString &text)
     if (!label_)
         return;
     if (text.isEmpty()) {
-        label_->hide();
-        label_->clear();
+        if (!label_->isHidden()) {
+            label_->hide();
+            label_->clear();
+        }
         return;
     }
     if (text != label_->text() || label_->isHidden())

@@ -2,13 +2,54 @@
 
 #include "codes/common/console.h"
 #include "codes/phrases/placeholders.h"
+#include "codes/watching/docking.h"
 #include "codes/watching/qjbl.h"
 #include "ui_kjy.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QFrame>
+#include <QHeaderView>
 #include <QIcon>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <algorithm>
+
+namespace {
+
+// Sizes every phrase row for at least one line of Chinese, which most fonts draw taller than
+// Latin: a row of either script is as tall as the other.
+class PhraseRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QSize own = QStyledItemDelegate::sizeHint(option, index);
+        QStyleOptionViewItem sample = option;
+        initStyleOption(&sample, index);
+        sample.text = QStringLiteral("汉字");
+        const QWidget *view = option.widget;
+        QStyle *style = view ? view->style() : QApplication::style();
+        const QSize line = style->sizeFromContents(QStyle::CT_ItemViewItem, &sample, QSize(), view);
+        return {own.width(), std::max(own.height(), line.height())};
+    }
+};
+
+// Gives a send button its whole cell: the default would take the item's padding off it,
+// and a button given less height than it needs overflows its row.
+class SendButtonCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &) const override
+    {
+        editor->setGeometry(option.rect);
+    }
+};
+
+} // namespace
 
 Init_ui_kjy::Init_ui_kjy(std::unique_ptr<QFrame> window_, std::unique_ptr<Ui_Form> ui_,
                          QMainWindow *main_Window_, PhraseWindowServices services)
@@ -17,7 +58,7 @@ Init_ui_kjy::Init_ui_kjy(std::unique_ptr<QFrame> window_, std::unique_ptr<Ui_For
       sender_(services.desktop, std::move(services.pause)),
       shownContactOrigin_(std::move(services.shownContactOrigin)),
       shownNotes_(std::move(services.shownNotes)), notice_(window.get()),
-      fileStatus_(ui->verticalLayout_2, QStringLiteral("phraseFileStatus"))
+      fileStatus_(ui->verticalLayout_2, QStringLiteral("phraseFileStatus")), dpi_(services.dpi)
 {
     set();
 }
@@ -40,13 +81,17 @@ void Init_ui_kjy::set()
 
     loadSendMode();
     ui->tabw_kjy->setWordWrap(true);
+    ui->tabw_kjy->setItemDelegateForColumn(0, new PhraseRowDelegate(ui->tabw_kjy));
+    ui->tabw_kjy->setItemDelegateForColumn(1, new SendButtonCellDelegate(ui->tabw_kjy));
+    // The style sheet that sizes the send buttons comes once the window is built.
+    ui->tabw_kjy->installEventFilter(this);
     tab_init();
 }
 
 void Init_ui_kjy::placeBesideMainWindow()
 {
     window->move(main_Window->x() + main_Window->width(), main_Window->y());
-    window->resize(window->width(), main_Window->height());
+    window->resize(docking::scaled(window->width(), dpi_), main_Window->height());
 }
 
 void Init_ui_kjy::loadSendMode()
@@ -68,8 +113,8 @@ void Init_ui_kjy::tab_init()
     QTableWidget *table = ui->tabw_kjy;
     table->setRowCount(contents.phrases.size());
     table->setColumnCount(2);
-    table->setColumnWidth(0, 200);
-    table->setColumnWidth(1, 65);
+    table->setColumnWidth(0, docking::scaled(200, dpi_));
+    table->setColumnWidth(1, docking::scaled(65, dpi_));
     table->setHorizontalHeaderLabels({QStringLiteral("快捷语"), QString()});
     for (int row = 0; row < contents.phrases.size(); ++row) {
         table->setItem(row, 0, new QTableWidgetItem(contents.phrases[row]));
@@ -82,6 +127,34 @@ void Init_ui_kjy::tab_init()
         return;
     }
     isok = true;
+}
+
+bool Init_ui_kjy::eventFilter(QObject *watched, QEvent *event)
+{
+    // Once the event loop is back: a new style sheet reaches the buttons after the table.
+    if (watched == ui->tabw_kjy &&
+        (event->type() == QEvent::StyleChange || event->type() == QEvent::Show))
+        QTimer::singleShot(0, this, &Init_ui_kjy::fitRowsToButtons);
+    return QObject::eventFilter(watched, event);
+}
+
+void Init_ui_kjy::fitRowsToButtons()
+{
+    // No row lower than a whole send button, so a button never stands taller than its row
+    // nor hangs below it.
+    QTableWidget *table = ui->tabw_kjy;
+    int buttonHeight = 0;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (QWidget *button = table->cellWidget(row, 1)) {
+            button->ensurePolished();
+            buttonHeight = std::max(
+                {buttonHeight, button->sizeHint().height(), button->minimumSizeHint().height()});
+        }
+    }
+    if (buttonHeight > 0)
+        table->verticalHeader()->setMinimumSectionSize(buttonHeight);
+    table->resizeRowsToContents();
+    table->doItemsLayout(); // the buttons move with their rows now, not at some later layout
 }
 
 void Init_ui_kjy::addSendButton(int row)

@@ -34,6 +34,8 @@ struct PhraseWindowServices {
     std::function<ChatSighting()> shownContactOrigin;
     // The notes table's rows as they stand now, which placeholders are filled from.
     std::function<ShownNotes()> shownNotes;
+    // The display's scale: the form's sizes are pixels at 100% (96).
+    int dpi = platform::kDefaultDpi;
 };
 
 class Init_ui_kjy : public QObject {
@@ -63,8 +65,12 @@ public slots:
     void cb_state_changed(int state);
     void send_message();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void placeBesideMainWindow();
+    void fitRowsToButtons();
     // Replaces the phrase file with the table as it stands, once the table has been filled.
     void writePhraseFile();
     void loadSendMode();
@@ -82,4 +88,5 @@ private:
     std::function<ShownNotes()> shownNotes_;
     UserNotice notice_;
     StatusLine fileStatus_;
+    const int dpi_;
 };

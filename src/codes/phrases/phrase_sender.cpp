@@ -8,8 +8,9 @@ namespace {
 // Lets the chat application take the pasted text in before the send key arrives, so the
 // message never goes without it.
 constexpr auto pasteToSendKey = 100ms;
-// Bringing a window to the front completes asynchronously on some window systems.
-constexpr auto frontWait = 500ms;
+// Bringing a window to the front is a request the window system (on X11 the window
+// manager) carries out when it gets to it; a loaded desktop may take a second or more.
+constexpr auto frontWait = 1500ms;
 // How long the user may still hold a modifier (Shift, Alt, ...) from their own typing.
 constexpr auto modifierReleaseWait = 1000ms;
 constexpr auto poll = 20ms;

@@ -35,6 +35,13 @@ bool isSeparator(char32_t c)
 bool isPlainName(std::string_view name)
 {
     for (std::size_t i = 0; i < name.size();) {
+        const unsigned char byte = static_cast<unsigned char>(name[i]);
+        if (byte < 0x80) { // the common case, without a call per character
+            if (byte <= 0x20 || byte == 0x7F)
+                return false;
+            ++i;
+            continue;
+        }
         const char32_t c = utf8::decodeNext(name, i);
         const bool plain =
             (c > 0x20 && c < 0x7F) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF);

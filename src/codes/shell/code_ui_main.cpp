@@ -5,6 +5,7 @@
 #include "codes/common/console.h"
 #include "codes/common/dialog_parts.h"
 #include "codes/common/status_line.h"
+#include "codes/common/window_look.h"
 #include "codes/phrases/code_ui_kjy.h"
 #include "codes/records/contact_sheet.h"
 #include "codes/records/draft_bar.h"
@@ -29,6 +30,7 @@
 #include <QMainWindow>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 
 Init_window_main::Init_window_main(QMainWindow *window, Ui_MainWindow *ui, MainServices services)
     : window(window), ui(ui),
@@ -106,6 +108,11 @@ void Init_window_main::set()
 
     imagePath = QStringLiteral("datas/dqyh.png");
     windowHwind = window->winId(); // creates the native window before it is shown
+    // The form's sizes are pixels at 100%; Qt grows the fonts with the display's scale, and
+    // the window grows with them.
+    displayDpi = desktop.windowDpi(windowHwind);
+    window->resize(docking::scaled(window->width(), displayDpi),
+                   docking::scaled(window->height(), displayDpi));
 
     getWeChatNameNow(); // last, once every field the watcher reads exists
 
@@ -122,9 +129,12 @@ void Init_window_main::prepareNotesTable()
     QTableWidget *table = ui->tabw_main;
     table->horizontalHeader()->hide();
     table->verticalHeader()->hide();
-    // The value column takes the sidebar's remaining width and long values wrap.
-    table->horizontalHeader()->setStretchLastSection(true);
+    // The value column takes the sidebar's remaining width (fitNotesTable) and long values
+    // wrap inside it, never cut short with "…".
     table->setWordWrap(true);
+    table->setTextElideMode(Qt::ElideNone);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->viewport()->installEventFilter(this);
     table->resizeRowsToContents();
     table->resizeColumnsToContents();
     table->setRowCount(column);
@@ -188,8 +198,7 @@ void Init_window_main::loadInfo(const QStringList &values, const QString &name)
     for (int j = 0; j < values.size() && j < column; ++j)
         setValueCell(j, values[j]);
     filling = false;
-    table->resizeRowsToContents();
-    table->resizeColumnsToContents();
+    fitNotesTable();
     shown = {name, labels, tableValues()};
     filledValues = shown.base;
 }
@@ -208,7 +217,7 @@ void Init_window_main::applyEdits(const Draft &draft)
     }
     notes::markUnsaved(*ui->tabw_main, shown.base);
     filling = false;
-    ui->tabw_main->resizeRowsToContents();
+    fitNotesTable();
     keepDraft();
     if (!unplaced.isEmpty())
         notice.alert(QStringLiteral("草稿无法放回"),
@@ -357,11 +366,10 @@ void Init_window_main::saveRecords(bool withDrafts)
 
 void Init_window_main::cellChanged(int, int column)
 {
-    // The program's own filling resizes once when it is done.
+    // The program's own filling fits the table once when it is done.
     if (filling)
         return;
-    ui->tabw_main->resizeRowsToContents();
-    ui->tabw_main->resizeColumnsToContents();
+    fitNotesTable();
     if (column != 1 || !contacts->hasShown())
         return;
     filling = true;
@@ -371,12 +379,28 @@ void Init_window_main::cellChanged(int, int column)
     showDraftState();
 }
 
+void Init_window_main::fitNotesTable()
+{
+    // Columns and rows to their contents within the sidebar's width: the labels as wide as
+    // they need (at most half), the values the rest, each row as tall as its wrapped lines.
+    // The rows are measured at the columns' final widths, so no wrapped line is cut off.
+    QTableWidget *table = ui->tabw_main;
+    const int width = table->viewport()->width();
+    table->resizeColumnToContents(0);
+    const int labels = std::min(table->columnWidth(0), width / 2);
+    table->setColumnWidth(0, labels);
+    table->setColumnWidth(1, std::max(1, width - labels));
+    table->resizeRowsToContents();
+}
+
 bool Init_window_main::eventFilter(QObject *watched, QEvent *event)
 {
     // Compared as a plain QObject: the window sends events while it is being destroyed, when
     // reading `window` would cast a QWidget that is no longer a QMainWindow.
     if (watched == filteredWindow && event->type() == QEvent::Close)
         close(static_cast<QCloseEvent *>(event));
+    else if (window && watched == ui->tabw_main->viewport() && event->type() == QEvent::Resize)
+        fitNotesTable();
     return QObject::eventFilter(watched, event);
 }
 
@@ -559,16 +583,20 @@ void Init_window_main::open_kjyj()
     init_ui_kjyj = std::make_unique<Init_ui_kjy>(
         std::move(frame), std::move(form), window,
         PhraseWindowServices{desktop, pauseKeepingEventsFlowing, nullptr,
-                             [this] { return belonging.origin(); },
-                             [this] { return shownNotes(); }});
+                             [this] { return belonging.origin(); }, [this] { return shownNotes(); },
+                             displayDpi});
     QFrame *phraseWindow = init_ui_kjyj->window.get();
-    phraseWindow->setStyleSheet(loadStyleSheet());
+    phraseWindow->setStyleSheet(loadStyleSheet(displayDpi));
     phraseWindow->show();
     hwnd_kjyj = phraseWindow->winId();
-    // Beside a sidebar that had to move to the chat window's left, the phrase window opens on
-    // the sidebar's left too, never off the screen nor over the sidebar.
-    if (phraseSide == docking::Side::Left)
-        docking::placePhraseWindow(*window, desktop, *phraseWindow, phraseSide, chatScreen.dpi);
+    // Beside a sidebar that had to move to the chat window's left, or with no room on its
+    // right, the phrase window opens on the sidebar's left, never off the screen.
+    const bool roomOnTheRight =
+        !chatScreen.workArea ||
+        phraseWindow->frameGeometry().right() < chatScreen.workArea->x + chatScreen.workArea->width;
+    if (phraseSide == docking::Side::Left || !roomOnTheRight)
+        docking::placePhraseWindow(*window, desktop, *phraseWindow, docking::Side::Left,
+                                   chatScreen);
 }
 
 void Init_window_main::showAsStartedAgain()

@@ -99,6 +99,7 @@ protected:
 
 private:
     void prepareNotesTable();
+    void fitNotesTable();
     // Serves name_sg with the newest name the watcher handed over.
     void showNewestName(const QString &name, const ChatSighting &origin);
     bool isShownContact(const QString &name) const;
@@ -146,6 +147,8 @@ public:
     std::shared_ptr<ocr::Engine> bd;
     QString imagePath;
     std::atomic<platform::WindowHandle> windowHwind{platform::kNoWindow};
+    // The display's scale the program's windows are drawn at (96 at 100%).
+    int displayDpi = platform::kDefaultDpi;
     std::atomic<platform::WindowHandle> hwnd_kjyj{platform::kNoWindow};
     // The phrase window last opened, with its window; none before "快捷语句" is pressed.
     std::unique_ptr<Init_ui_kjy> init_ui_kjyj;

@@ -44,6 +44,9 @@ void ContactBelonging::refresh()
         text = whyNotTheChatInFront(fit) + QLatin1Char('\n') + whose;
     }
     line_.show(text);
-    if (table_)
-        table_->setStyleSheet(belongs ? QString() : kGreyedTable);
+    // Only on a change: setting a style sheet polishes the table and its cell editor anew.
+    if (table_ && greyed_ == belongs) {
+        greyed_ = !belongs;
+        table_->setStyleSheet(greyed_ ? kGreyedTable : QString());
+    }
 }

@@ -32,6 +32,7 @@ private:
     StatusLine line_;
     QPointer<QTableWidget> table_;
     bool contactShown_ = false;
+    bool greyed_ = false;
     QString name_;
     ChatSighting origin_;
     ChatSighting front_;

@@ -4,6 +4,7 @@
 #include "codes/common/whole_file_qt.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 namespace {
 const char *const kStyleSheetPath = "qss/main.qss";
@@ -23,13 +24,31 @@ QString builtInStyleSheet()
     return QString::fromLocal8Bit(file.readAll());
 }
 
-QString loadStyleSheet()
+QString loadStyleSheet(int dpi)
 {
     const wholefile::QtContents file =
         wholefile::readFile(QLatin1String(kStyleSheetPath), kMaxStyleSheetBytes);
     if (file.outcome)
-        return QString::fromLocal8Bit(file.bytes);
+        return scaledStyleSheet(QString::fromLocal8Bit(file.bytes), dpi);
     printLine(QStringLiteral("%1 无法读取：%2；改用内置样式")
                   .arg(QLatin1String(kStyleSheetPath), wholefile::messageOf(file.outcome)));
-    return builtInStyleSheet();
+    return scaledStyleSheet(builtInStyleSheet(), dpi);
+}
+
+QString scaledStyleSheet(const QString &sheet, int dpi)
+{
+    if (dpi == 96)
+        return sheet;
+    // A number right before "px" that is not the tail of a longer word (as in "#12px").
+    static const QRegularExpression length(QStringLiteral("(?<![\\w.#-])(\\d+(?:\\.\\d+)?)px\\b"));
+    QString scaled;
+    int last = 0;
+    for (auto matches = length.globalMatch(sheet); matches.hasNext();) {
+        const QRegularExpressionMatch m = matches.next();
+        scaled += sheet.mid(last, m.capturedStart() - last);
+        scaled +=
+            QString::number(qRound(m.captured(1).toDouble() * dpi / 96)) + QLatin1String("px");
+        last = m.capturedEnd();
+    }
+    return scaled + sheet.mid(last);
 }

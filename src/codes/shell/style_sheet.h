@@ -5,8 +5,12 @@
 #include <QString>
 
 // The working directory's style sheet; when it cannot be read, prints one line saying so and
-// returns builtInStyleSheet().
-QString loadStyleSheet();
+// returns builtInStyleSheet(). Its pixel sizes grow by dpi / 96 (scaledStyleSheet).
+QString loadStyleSheet(int dpi = 96);
+
+// `sheet` with every length in px (sizes at 100% display scaling) scaled to `dpi`, so that
+// paddings, margins and minimum heights grow with the fonts, which Qt scales by itself.
+QString scaledStyleSheet(const QString &sheet, int dpi);
 
 // The shipped default (resources/qss/main.qss), compiled into the program.
 QString builtInStyleSheet();

@@ -63,12 +63,15 @@ int phraseOuterWidth(const QWidget &phrase, platform::Desktop &desktop, int dpi)
 } // namespace
 
 cn::Status placePhraseWindow(const QWidget &mainWindow, platform::Desktop &desktop,
-                             const QWidget &phraseWindow, Side side, int dpi)
+                             const QWidget &phraseWindow, Side side, const ChatScreen &screen)
 {
+    const int dpi = screen.dpi;
     const int overlap = scaled(kPhraseOverlap, dpi);
     const int width = phraseOuterWidth(phraseWindow, desktop, dpi);
-    const int x = side == Side::Right ? mainWindow.x() + mainWindow.width() - overlap
-                                      : mainWindow.x() + overlap - width;
+    int x = mainWindow.x() + mainWindow.width() - overlap;
+    if (side == Side::Left ||
+        (screen.workArea && x + width > screen.workArea->x + screen.workArea->width))
+        x = mainWindow.x() - width; // against the frame: an overlap would cover the labels
     const platform::Rect outer{x, mainWindow.y(), width,
                                mainWindow.height() + scaled(kPhraseFrameHeight, dpi)};
     return desktop.placeTopmost(platform::WindowHandle(phraseWindow.winId()), outer);
@@ -85,7 +88,7 @@ Side dock(QWidget &mainWindow, platform::Desktop &desktop, const QWidget *phrase
     mainWindow.move(place.frame);
     mainWindow.resize(mainWindow.width(), place.clientHeight);
     const cn::Status placed = phraseWindow ? placePhraseWindow(mainWindow, desktop, *phraseWindow,
-                                                               place.phraseSide, screen.dpi)
+                                                               place.phraseSide, screen)
                                            : cn::Status::failure("no phrase window is open");
     if (!placed)
         printLine(QString::fromStdString(placed.error) + QStringLiteral(" move_winidow"));

@@ -8,8 +8,6 @@
 #include <shellapi.h>
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 namespace platform::win32 {
 namespace {
@@ -24,22 +22,10 @@ Status noWindow()
     return Status::failure("no such window");
 }
 
-// Foreground changes made by another process's window may land a moment later.
-bool waitForForeground(HWND target)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-    while (GetForegroundWindow() != target) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
+// True when Windows took the request; the switch itself may land a moment later.
 bool setForeground(HWND target)
 {
-    SetForegroundWindow(target);
-    return waitForForeground(target);
+    return SetForegroundWindow(target) != 0;
 }
 
 // Joins the input state of the thread that owns the foreground window, which lets this
@@ -49,11 +35,11 @@ bool setForegroundAttached(HWND target)
     const DWORD self = GetCurrentThreadId();
     const DWORD owner = GetWindowThreadProcessId(GetForegroundWindow(), nullptr);
     const bool attached = owner != 0 && owner != self && AttachThreadInput(self, owner, TRUE);
-    SetForegroundWindow(target);
+    const bool taken = SetForegroundWindow(target) != 0;
     BringWindowToTop(target);
     if (attached)
         AttachThreadInput(self, owner, FALSE);
-    return waitForForeground(target);
+    return taken;
 }
 
 Status sendInput(INPUT input)

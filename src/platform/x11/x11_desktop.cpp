@@ -119,15 +119,7 @@ Status X11Desktop::placeTopmost(WindowHandle window, const Rect &outer)
 
 Status X11Desktop::bringToFront(WindowHandle window)
 {
-    if (Status asked =
-            p_->use(kServerLost, [&] { return p_->windows.requestActivation(asWindow(window)); });
-        !asked)
-        return asked;
-    // The window manager answers asynchronously; other callers may run meanwhile.
-    const bool active = pollUntil([&] { return foregroundWindow() == window; }, kActivationLimit);
-    if (!active)
-        return Status::failure("the window manager did not bring the window to the front");
-    return Status::success();
+    return p_->use(kServerLost, [&] { return p_->windows.requestActivation(asWindow(window)); });
 }
 
 std::optional<PixelBuffer> X11Desktop::captureClientRegion(WindowHandle window, const Rect &region)

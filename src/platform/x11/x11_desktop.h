@@ -5,7 +5,6 @@
 
 #include "platform/desktop.h"
 
-#include <chrono>
 #include <memory>
 
 namespace platform::x11 {
@@ -15,9 +14,6 @@ public:
     // Throws std::runtime_error when the display cannot be opened.
     X11Desktop();
     ~X11Desktop() override;
-
-    // How long bringToFront waits for the window manager to activate the window.
-    static constexpr std::chrono::milliseconds kActivationLimit{1500};
 
     WindowHandle foregroundWindow() override;
     bool windowExists(WindowHandle window) override;
