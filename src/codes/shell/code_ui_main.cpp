@@ -134,6 +134,7 @@ void Init_window_main::prepareNotesTable()
     table->setWordWrap(true);
     table->setTextElideMode(Qt::ElideNone);
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    filteredViewport = table->viewport();
     table->viewport()->installEventFilter(this);
     table->resizeRowsToContents();
     table->resizeColumnsToContents();
@@ -395,11 +396,12 @@ void Init_window_main::fitNotesTable()
 
 bool Init_window_main::eventFilter(QObject *watched, QEvent *event)
 {
-    // Compared as a plain QObject: the window sends events while it is being destroyed, when
-    // reading `window` would cast a QWidget that is no longer a QMainWindow.
+    // Compared as plain QObjects: the window and its children send events while they are
+    // being destroyed, when reading `window` would cast a QWidget that is no longer a
+    // QMainWindow and the form's widgets may be gone.
     if (watched == filteredWindow && event->type() == QEvent::Close)
         close(static_cast<QCloseEvent *>(event));
-    else if (window && watched == ui->tabw_main->viewport() && event->type() == QEvent::Resize)
+    else if (watched == filteredViewport && event->type() == QEvent::Resize)
         fitNotesTable();
     return QObject::eventFilter(watched, event);
 }
