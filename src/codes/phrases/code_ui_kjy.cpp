@@ -63,7 +63,12 @@ Init_ui_kjy::Init_ui_kjy(std::unique_ptr<QFrame> window_, std::unique_ptr<Ui_For
     set();
 }
 
-Init_ui_kjy::~Init_ui_kjy() = default;
+Init_ui_kjy::~Init_ui_kjy()
+{
+    // The window outlives `ui` among the members; hiding its children as it goes would call
+    // eventFilter with `ui` already freed.
+    ui->tabw_kjy->removeEventFilter(this);
+}
 
 void Init_ui_kjy::set()
 {

@@ -103,7 +103,8 @@ void Init_window_main::prepareNotesTable()
     table->setWordWrap(true);
     table->setTextElideMode(Qt::ElideNone);
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    table->viewport()->installEventFilter(this);
+    notesViewport = table->viewport();
+    notesViewport->installEventFilter(this);
     table->resizeRowsToContents();
     table->resizeColumnsToContents();
     table->setRowCount(column);
@@ -226,11 +227,11 @@ void Init_window_main::fitNotesTable()
 
 bool Init_window_main::eventFilter(QObject *watched, QEvent *event)
 {
-    // Compared as a plain QObject: the window sends events while it is being destroyed, when
-    // reading `window` would cast a QWidget that is no longer a QMainWindow.
+    // Compared as plain QObjects: the window and the table send events while they are being
+    // destroyed, when reading `window` or the table would cast what is no longer one.
     if (watched == filteredWindow && event->type() == QEvent::Close)
         close(static_cast<QCloseEvent *>(event));
-    else if (window && watched == ui->tabw_main->viewport() && event->type() == QEvent::Resize)
+    else if (watched == notesViewport && event->type() == QEvent::Resize)
         fitNotesTable();
     return QObject::eventFilter(watched, event);
 }
