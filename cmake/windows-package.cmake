@@ -114,3 +114,23 @@ add_custom_command(
             ${PROJECT_SOURCE_DIR}/resources/logo.ico
     COMMENT "Laying out dist/customer-notes and zipping it")
 add_custom_target(dist ALL DEPENDS ${cn_dist_zip})
+
+# The installer beside the zip (NSIS, Debian's nsis), from the same dist folder.
+find_program(CN_MAKENSIS makensis DOC "NSIS's makensis, which builds customer-notes-setup.exe")
+if(CN_MAKENSIS)
+    set(cn_setup ${cn_dist_root}/customer-notes-setup.exe)
+    set(cn_installed_files ${cn_dist_root}/installed-files.nsh)
+    add_custom_command(
+        OUTPUT ${cn_setup}
+        COMMAND ${CMAKE_COMMAND} -DDIST=${cn_dist} -DOUT=${cn_installed_files}
+                -P ${CMAKE_CURRENT_LIST_DIR}/installer-files.cmake
+        COMMAND ${CN_MAKENSIS} -V2 -DDIST=${cn_dist} -DFILES=${cn_installed_files}
+                -DOUT=${cn_setup} -DVERSION=${PROJECT_VERSION}
+                ${CMAKE_CURRENT_LIST_DIR}/installer.nsi
+        DEPENDS ${cn_dist_zip} ${CMAKE_CURRENT_LIST_DIR}/installer.nsi
+                ${CMAKE_CURRENT_LIST_DIR}/installer-files.cmake
+        COMMENT "Building dist/customer-notes-setup.exe")
+    add_custom_target(setup ALL DEPENDS ${cn_setup})
+else()
+    message(STATUS "No makensis (Debian: nsis): no customer-notes-setup.exe is built")
+endif()

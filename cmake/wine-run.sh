@@ -27,6 +27,8 @@ fi
 
 if [ -n "${CN_WINE_SESSION:-}" ]; then
     export WINEPREFIX=$CN_WINE_SESSION/prefix
+    # Menu entries of shortcuts go into the session, as in wine-session.sh.
+    export XDG_DATA_HOME=$CN_WINE_SESSION/xdg/data XDG_CONFIG_HOME=$CN_WINE_SESSION/xdg/config
     DISPLAY=$(cat "$CN_WINE_SESSION/display")
     export DISPLAY
 fi

@@ -98,22 +98,26 @@ def shoot(build, out, dpi, theme):
             f.write(KDEGLOBALS_DARK)
         env.update(XDG_CURRENT_DESKTOP="KDE", KDE_SESSION_VERSION="5", KDE_FULL_SESSION="true")
     prepare(work)
-    chat = subprocess.Popen([os.path.join(build, "fake_chat"),
-                             "--window-title", "张三等3人", "--wm-class", "QQ,TXGuiFoundation",
-                             "--rect", "40,40,%d,%d" % (480 * scale, 560 * scale)],
-                            stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=env, text=True)
     program = subprocess.Popen([os.path.join(build, "customer-notes")], cwd=work, env=env,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    chat = None
     try:
-        chat.stdout.readline()  # "ready <id>"
         sidebar = find_window("客户备注")
         time.sleep(1.5)
+        # Out of its parking place at the screen's right edge, where no chat window docks it.
+        run("xdotool", "windowmove", "--sync", sidebar, "700", "40")
+        time.sleep(0.5)
         # A remark over the sidebar: saving before any contact was shown.
         x, y, w, h = geometry(sidebar)
         click(x + w // 2, y + h - int(48 * scale))
         time.sleep(0.5)
         ImageGrab.grab(bbox=(x - 2, y - 40, x + w + 2, y + h + 4)).save(
             os.path.join(out, "%d-%s-remark.png" % (dpi, theme)))
+        chat = subprocess.Popen([os.path.join(build, "fake_chat"), "--window-title", "张三等3人",
+                                 "--wm-class", "QQ,TXGuiFoundation",
+                                 "--rect", "40,40,%d,%d" % (480 * scale, 560 * scale)],
+                                stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=env, text=True)
+        chat.stdout.readline()  # "ready <id>"
         chat.stdin.write("activate\n")
         chat.stdin.flush()
         time.sleep(1.5)
@@ -136,10 +140,10 @@ def shoot(build, out, dpi, theme):
         ImageGrab.grab(bbox=(dx - 2, dy - 40, dx + dw + 2, dy + dh + 4)).save(
             os.path.join(out, "%d-%s-settings.png" % (dpi, theme)))
     finally:
-        program.kill()
-        chat.kill()
-        program.wait()
-        chat.wait()
+        for process in (program, chat):
+            if process:
+                process.kill()
+                process.wait()
         shutil.rmtree(work, ignore_errors=True)
 
 

@@ -40,6 +40,14 @@ bool isWordCharacter(const QString &text)
     return !text.isEmpty() && (text.front().isLetter() || text.front().isDigit());
 }
 
+// Whether a name may hold a space between the two: letters or digits, but not two digits
+// (a number in a name is one number; in a small Song face its digits stand wide apart).
+bool mayStandApart(const QString &before, const QString &after)
+{
+    return isWordCharacter(before) && isWordCharacter(after) &&
+           !(before.front().isDigit() && after.front().isDigit());
+}
+
 std::vector<ReadCharacter> readCharacters(const onnx::Tensor &scores, const QStringList &characters)
 {
     const int classes = int(scores.shape[2]);
@@ -63,8 +71,7 @@ std::vector<ReadCharacter> readCharacters(const onnx::Tensor &scores, const QStr
             }
         } else if (best != 0) {
             const bool spaced = spaceShare >= kSpaceShare && !read.empty() &&
-                                isWordCharacter(characters[read.back().best]) &&
-                                isWordCharacter(characters[best]);
+                                mayStandApart(characters[read.back().best], characters[best]);
             read.push_back({best, shares[best], runnerUp, shares[runnerUp], spaced});
             spaceShare = 0;
         }

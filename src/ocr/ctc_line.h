@@ -5,8 +5,8 @@
 // - Spaces. The network seldom makes the space its best class, even where a name's Latin and
 //   Chinese parts stand apart, but it gives the space a clear share of the blank steps
 //   between them (a few hundredths and more, against thousandths between the letters of one
-//   word). Such a share puts a space between two letters or digits, never beside a sign or
-//   a badge such as "②".
+//   word). Such a share puts a space between two letters, or a letter and a digit, never
+//   between two digits nor beside a sign or a badge such as "②".
 // - Look-alikes in Latin words. "l", "1" and "I", "o" and "0" differ by a pixel or two in a
 //   small font. Where the best class breaks the shape of the word around it (a digit between
 //   two letters, a capital between letters inside a lower-case word) and the network gave

@@ -135,12 +135,14 @@ QString PpocrEngine::readLine(const QImage &strip)
         return {};
     DecodedLine line = read(*text, 1);
     // Unsure of a character: the text once more, drawn wider (small CJK fonts set their
-    // characters tight), and the reading whose weakest character the network is surer of.
+    // characters tight), kept when the network is clearly surer of its weakest character
+    // there (the shares of two readings differ by a few hundredths by chance alone).
     constexpr float kUnsure = 0.7f;
+    constexpr float kClearlySurer = 0.15f;
     constexpr double kWidening = 1.2;
     if (line.weakestShare < kUnsure) {
         DecodedLine wider = read(*text, kWidening);
-        if (wider.weakestShare > line.weakestShare)
+        if (wider.weakestShare > line.weakestShare + kClearlySurer)
             line = std::move(wider);
     }
     return line.text;

@@ -12,8 +12,8 @@ namespace platform {
 class CredentialStore {
 public:
     virtual ~CredentialStore() = default;
-    // False when no store is running (a bare Linux session); `why` says so for the user.
-    virtual bool available(std::string *why = nullptr) = 0;
+    // Fails when no store is running (a bare Linux session), saying so for the user.
+    virtual Status available() = 0;
     // nullopt when nothing is stored under the name (or the store cannot be read).
     virtual std::optional<std::string> read(const std::string &name) = 0;
     virtual Status write(const std::string &name, const std::string &secret) = 0;

@@ -101,7 +101,10 @@ const SavedFile kFiles[] = {
      [](const QString &path) { return KeHuGuanLi(path).ws.cell(2, 3).text == kWorkbookValue; }},
     {"快捷语.txt", true,
      [](const QString &path) {
-         return PhraseFile(path, PhraseFileCodec(QTextCodec::codecForName("GBK"))).write(kPhrases);
+         return QString::fromStdString(
+             PhraseFile(path, PhraseFileCodec(QTextCodec::codecForName("GBK")))
+                 .write(kPhrases)
+                 .message);
      },
      [](const QString &path) {
          return PhraseFile(path, PhraseFileCodec(QTextCodec::codecForName("GBK"))).read().phrases ==
@@ -113,7 +116,10 @@ const SavedFile kFiles[] = {
          return wholefile::messageOf(wholefile::replaceFile(path, kCapture, wholefile::Sync::None));
      },
      [](const QString &path) { return bytesOf(path) == kCapture; }},
-    {"changed.json", false, [](const QString &path) { return SendModeSettings(path).save(2, 0); },
+    {"changed.json", false,
+     [](const QString &path) {
+         return QString::fromStdString(SendModeSettings(path).save(2, 0).message);
+     },
      [](const QString &path) {
          const SendModeStates states = SendModeSettings(path).load();
          return states.enter == 2 && states.ctrlEnter == 0;

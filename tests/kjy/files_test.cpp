@@ -163,9 +163,9 @@ TEST_F(FilesInTempDir, PhraseFileMissingReadsOneEmptyPhraseAndWriteCreatesItsFol
     const PhraseFile file(pathOf("datas/快捷语.txt"), PhraseFileCodec(gbk()));
     const PhraseFileContents missing = file.read();
     EXPECT_EQ(missing.phrases, QStringList{""});
-    EXPECT_TRUE(missing.error.isEmpty());
+    EXPECT_TRUE(missing.status);
 
-    EXPECT_EQ(file.write(QStringLiteral("您好\r\nb")), QString());
+    EXPECT_TRUE(file.write(QStringLiteral("您好\r\nb")));
     EXPECT_EQ(fileBytes(file.path()), gbk()->fromUnicode(QStringLiteral("您好\r\nb")));
     EXPECT_EQ(file.read().phrases, (QStringList{"您好", "b"}));
     EXPECT_EQ(QDir(pathOf("datas")).entryList(QDir::Files), QStringList{"快捷语.txt"})
@@ -179,19 +179,22 @@ TEST_F(FilesInTempDir, PhraseFileFailuresAreReportedNotHidden)
     const PhraseFileContents unreadable =
         PhraseFile(pathOf("datas/快捷语.txt"), PhraseFileCodec(gbk())).read();
     EXPECT_EQ(unreadable.phrases, QStringList{""});
-    EXPECT_FALSE(unreadable.error.isEmpty());
+    EXPECT_FALSE(unreadable.status);
+    EXPECT_FALSE(unreadable.status.message.empty());
 
     // A plain file where its folder should be makes the write fail.
     putFile(pathOf("blocked"), "x");
     const PhraseFile blocked(pathOf("blocked/快捷语.txt"), PhraseFileCodec(gbk()));
-    EXPECT_FALSE(blocked.write("a").isEmpty());
+    const cn::Status refused = blocked.write("a");
+    EXPECT_FALSE(refused);
+    EXPECT_FALSE(refused.message.empty());
     EXPECT_EQ(fileBytes(pathOf("blocked")), "x");
 }
 
 TEST_F(FilesInTempDir, SendModeSettingsRoundTripAsAJsonObjectOfTwoKeys)
 {
     const SendModeSettings settings(pathOf("datas/changed.json"));
-    EXPECT_EQ(settings.save(2, 0), QString());
+    EXPECT_TRUE(settings.save(2, 0));
     const QJsonObject stored = QJsonDocument::fromJson(fileBytes(settings.path())).object();
     EXPECT_EQ(stored, (QJsonObject{{"Enter键", 2}, {"Ctrl_Enter键", 0}}));
 
@@ -236,11 +239,12 @@ TEST_F(FilesInTempDir, PhraseFileInAnotherEncodingIsRefusedNotGarbled)
     const PhraseFileContents refused =
         PhraseFile(pathOf("快捷语.txt"), PhraseFileCodec(QTextCodec::codecForName("UTF-8"))).read();
     EXPECT_EQ(refused.phrases, QStringList{""});
-    EXPECT_FALSE(refused.error.isEmpty());
+    EXPECT_FALSE(refused.status);
+    EXPECT_EQ(refused.status.message, "文件的编码无法识别");
     EXPECT_EQ(fileBytes(pathOf("快捷语.txt")), gbkBytes);
 
     // The same bytes are plain phrases where the code page is GBK.
     const PhraseFileContents read = PhraseFile(pathOf("快捷语.txt"), PhraseFileCodec(gbk())).read();
-    EXPECT_TRUE(read.error.isEmpty());
+    EXPECT_TRUE(read.status);
     EXPECT_EQ(read.phrases, (QStringList{"您好![姓][职位]", "下午好"}));
 }

@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QRect>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <cstdlib>
@@ -181,10 +182,14 @@ TEST_F(PhraseSendingE2E, ASwitchThenAnImmediateSendNeverPastesThePreviousContact
     ASSERT_TRUE(wechat.command("activate"));
     ASSERT_TRUE(waitFor([&] { return dockedBeside(wechat.window()); })) << printed.toStdString();
     ASSERT_NO_FATAL_FAILURE(pressFirstSend());
-    // Refused while 李四 is being read, or, had the reading been quicker, 李四's own values.
+    // Refused while 李四 is being read, or, had the reading been quicker, 李四's own values,
+    // sent whole: the group chat comes to the front only once the send key went out, or
+    // that key would land in it.
     EXPECT_TRUE(waitFor([&] {
-        return hasPrinted("没有发送: 正在识别当前聊天对象") || !wechat.recorded().isEmpty();
-    })) << printed.toStdString();
+        return hasPrinted("没有发送: 正在识别当前聊天对象") ||
+               !wechat.recorded().filter(QRegularExpression("^enter ")).isEmpty();
+    })) << printed.toStdString()
+        << wechat.recorded().join(" | ").toStdString();
     screenshot("send-while-reading");
     EXPECT_TRUE(nothingOf张三()) << wechat.recorded().join(" | ").toStdString();
     ASSERT_TRUE(waitFor([&] { return hasPrinted("李四"); })) << printed.toStdString();

@@ -91,8 +91,8 @@ TEST(SecretService, StoresReadsAndRemovesASecret)
     SecretServiceSession session;
     KeychainCredentialStore store("customer-notes-test");
     ASSERT_TRUE(session.waitUntilReady());
-    std::string why;
-    ASSERT_TRUE(store.available(&why)) << why;
+    const platform::Status available = store.available();
+    ASSERT_TRUE(available) << available.error;
 
     EXPECT_FALSE(store.read("ocr-secret"));
     const platform::Status first = store.write("ocr-secret", "Sk0Wq9Er8Ty7Ui6Op5As4Df3Gh2Jk1Lz");
@@ -118,9 +118,9 @@ TEST(BusWithoutStore, SaysNoStoreIsAvailable)
     QProcess bus;
     startBus(bus, config.fileName());
     KeychainCredentialStore store("customer-notes-test");
-    std::string why;
-    EXPECT_FALSE(store.available(&why));
-    EXPECT_NE(why.find("Secret Service"), std::string::npos) << why;
+    const platform::Status available = store.available();
+    EXPECT_FALSE(available);
+    EXPECT_NE(available.message.find("Secret Service"), std::string::npos) << available.message;
     bus.kill();
     bus.waitForFinished(5000);
 }
@@ -129,9 +129,9 @@ TEST(BareSession, SaysNoStoreIsAvailableAndStoresNothing)
 {
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
     KeychainCredentialStore store("customer-notes-test", std::chrono::seconds(5));
-    std::string why;
-    EXPECT_FALSE(store.available(&why));
-    EXPECT_EQ(why, "这个会话没有 D-Bus 会话总线"); // not the bus's raw error
+    const platform::Status available = store.available();
+    EXPECT_FALSE(available);
+    EXPECT_EQ(available.message, "这个会话没有 D-Bus 会话总线"); // not the bus's raw error
     const platform::Status written = store.write("ocr-secret", "secret");
     EXPECT_FALSE(written.ok);
     EXPECT_EQ(written.error.find("secret\""), std::string::npos);

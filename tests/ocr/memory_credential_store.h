@@ -11,11 +11,10 @@ public:
     bool running = true;
     std::map<std::string, std::string> secrets;
 
-    bool available(std::string *why) override
+    platform::Status available() override
     {
-        if (!running && why)
-            *why = "no credential store is running";
-        return running;
+        return running ? platform::Status::success()
+                       : platform::Status::failure("no credential store is running");
     }
     std::optional<std::string> read(const std::string &name) override
     {

@@ -48,9 +48,9 @@ TEST(X11Screen, XftDpiIsReadFromTheResourceText)
 TEST(X11Screen, WindowDpiFollowsTheDisplaysResources)
 {
     x11::X11Desktop desktop;
-    TestWindowSpec spec;
-    spec.className = "WeChatMainWndForPC";
-    TestWindow window(spec);
+    TestWindowSpec wanted;
+    wanted.className = "WeChatMainWndForPC";
+    TestWindow window(wanted);
     ASSERT_TRUE(window.waitManaged());
     setResources(window.display(), "Xft.antialias:\t1\nXft.dpi:\t144\n");
     EXPECT_EQ(desktop.windowDpi(window.handle()), 144);
@@ -75,10 +75,10 @@ TEST(X11Screen, WorkAreaIsTheMonitorHoldingMostOfTheWindow)
         {{900, 100, 400, 300}, {1000, 0, 800, 600}}, // mostly on the right one
     };
     for (const Case &c : cases) {
-        TestWindowSpec spec;
-        spec.className = "StandardFrame";
-        spec.geometry = c.geometry;
-        TestWindow window(spec);
+        TestWindowSpec wanted;
+        wanted.className = "StandardFrame";
+        wanted.geometry = c.geometry;
+        TestWindow window(wanted);
         ASSERT_TRUE(window.waitManaged());
         const auto outer = desktop.windowRect(window.handle());
         ASSERT_TRUE(outer);

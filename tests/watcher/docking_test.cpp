@@ -274,9 +274,8 @@ TEST_F(DockingTest, PhraseWindowWithNoRoomOnTheRightGoesLeftOfTheSidebar)
     docking::dock(main, desktop, &phrase, {100, 50, 1100, 600},
                   {96, desktop.monitorWorkArea(chat)});
     EXPECT_EQ(main.pos(), QPoint(1200, 50));
-    EXPECT_EQ(placements(),
-              std::vector<std::string>{"place " + std::to_string(handle) + ' ' +
-                                       std::to_string(1200 + 5 - 299) + ",50 299x608"});
+    EXPECT_EQ(placements(), std::vector<std::string>{"place " + std::to_string(handle) + ' ' +
+                                                     std::to_string(1200 - 299) + ",50 299x608"});
 }
 
 TEST_F(DockingTest, PhraseWindowFollowsTheSidebarToTheLeft)
@@ -286,8 +285,8 @@ TEST_F(DockingTest, PhraseWindowFollowsTheSidebarToTheLeft)
     const auto chat = desktop.addWindow("微信", "WeChatMainWndForPC", {1300, 50, 500, 600});
     docking::dock(main, desktop, &phrase, {1300, 50, 500, 600},
                   {96, desktop.monitorWorkArea(chat)});
-    // The sidebar ends at 1300; the phrase window (299 wide) overlaps it by 5 on its left.
-    const int x = 1300 - main.frameGeometry().width() + 5 - 299;
+    // The sidebar ends at 1300; the phrase window (299 wide) stands against its left edge.
+    const int x = 1300 - main.frameGeometry().width() - 299;
     EXPECT_EQ(placements(), std::vector<std::string>{"place " + std::to_string(handle) + ' ' +
                                                      std::to_string(x) + ",50 299x608"});
 }

@@ -222,6 +222,53 @@ TEST_F(ProgramE2E, DocksBesideWeChatFollowsItAndShowsTheRecognizedContact)
     EXPECT_EQ(program.exitCode(), 0);
 }
 
+// The display's scale as desktop settings give it (Xft.dpi in the resources, as xrdb sets
+// it) for programs started from now on; back to none when this goes.
+class DisplayScale {
+public:
+    explicit DisplayScale(int dpi) { load(QStringLiteral("Xft.dpi:\t%1\n").arg(dpi)); }
+    ~DisplayScale() { load(QString()); }
+    DisplayScale(const DisplayScale &) = delete;
+    DisplayScale &operator=(const DisplayScale &) = delete;
+
+private:
+    static void load(const QString &resources)
+    {
+        QProcess xrdb;
+        xrdb.start(QStringLiteral("xrdb"), {QStringLiteral("-load"), QStringLiteral("-")});
+        xrdb.write(resources.toUtf8());
+        xrdb.closeWriteChannel();
+        xrdb.waitForFinished(5000);
+        EXPECT_EQ(xrdb.exitCode(), 0);
+    }
+};
+
+// At 150% the sidebar is taken 45 pixels (30 at 100%) shorter than the chat window, the
+// strip is read from the scaled region, and the sidebar's own width has grown with its fonts.
+TEST_F(ProgramE2E, AtTheDisplaysScaleTheSidebarDocksWithTheScaledDistances)
+{
+    const DisplayScale scale(144);
+    FakeChatProcess wechat;
+    ASSERT_TRUE(wechat.start({QStringLiteral("微信"),
+                              QStringLiteral("WeChat,WeChatMainWndForPC"),
+                              QRect(100, 50, 1000, 600),
+                              QStringLiteral("王五"),
+                              QRect(494, 35, 525, 45),
+                              {}}))
+        << wechat.error().toStdString();
+    startProgram();
+    ASSERT_TRUE(wechat.command(QStringLiteral("activate")));
+    EXPECT_TRUE(eventually([&] {
+        return dockedBeside(wechat.window()) &&
+               clientSize(sidebar).height() == rect(wechat.window()).height - 45;
+    })) << "sidebar client "
+        << clientSize(sidebar).height() << ", chat window " << rect(wechat.window()).height;
+    EXPECT_EQ(clientSize(sidebar).width(), 342); // 228 at 100%
+    EXPECT_TRUE(eventually([&] {
+        return printedLine([](const QString &l) { return l.contains(QStringLiteral("王五")); });
+    })) << printed().join('\n').toStdString();
+}
+
 TEST_F(ProgramE2E, BesideAMaximizedChatWindowTheSidebarStaysOnScreen)
 {
     FakeChatProcess wechat;

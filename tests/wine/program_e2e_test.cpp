@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -400,6 +401,13 @@ TEST(ProgramAtDisplayScale, ReadsEveryOcrProfilesNameAndDocksAtTheScaledPlace)
                 const std::string png = winetest::readFile(run.captureFilePath());
                 return png.size() >= 24 && png.substr(16, 8) == size;
             })) << run.printed();
+            // One line per case, for the record of what each scale gave.
+            RECT client{};
+            GetClientRect(hwnd(run.mainWindow()), &client);
+            std::printf("dpi %d %s: read %s, frame at %ld,%ld, client height %ld, strip %dx%d\n",
+                        dpi, p.profile, p.name, outerRect(run.mainWindow()).left,
+                        outerRect(run.mainWindow()).top, client.bottom, scaledBy(p.stripWidth, dpi),
+                        scaledBy(p.stripHeight, dpi));
         }
     }
 }
@@ -417,17 +425,22 @@ std::string ansiBytes(const std::wstring &text)
 }
 
 // Opens "快捷语句" from the lowest button of the main window; 0 when it did not open or
-// did not come to the front.
-platform::WindowHandle openPhraseWindow(const ProgramRun &run)
+// did not come to the front, with `why` saying which.
+platform::WindowHandle openPhraseWindow(const ProgramRun &run, std::string &why)
 {
     const RECT main = clientOnScreen(run.mainWindow());
     click({(main.left + main.right) / 2, main.bottom - 8});
     platform::WindowHandle phrases = 0;
-    waitUntil([&] { return (phrases = run.topLevelWindow("快捷语句")) != 0; });
+    const bool opened = waitUntil([&] { return (phrases = run.topLevelWindow("快捷语句")) != 0; });
     // Shown is not yet in front: a click and keys sent before Wine has activated the new
     // window reach the window behind it.
-    if (!waitUntil([&] { return desktop().foregroundWindow() == phrases; }))
+    if (!opened || !waitUntil([&] { return desktop().foregroundWindow() == phrases; })) {
+        const platform::WindowHandle front = desktop().foregroundWindow();
+        why = std::string(opened ? "the phrase window is not in front" : "no phrase window") +
+              "; in front: \"" + desktop().windowTitle(front) + "\" (" + std::to_string(front) +
+              "), the main window " + std::to_string(run.mainWindow()) + "\n";
         return 0;
+    }
     return phrases;
 }
 
@@ -459,8 +472,9 @@ struct PhrasesBesideQq {
     void open()
     {
         ASSERT_NO_FATAL_FAILURE(dockBeside(qq, run));
-        phrases = openPhraseWindow(run);
-        ASSERT_NE(phrases, 0u) << run.printed();
+        std::string why;
+        phrases = openPhraseWindow(run, why);
+        ASSERT_NE(phrases, 0u) << why << run.printed();
     }
     FakeChat qq{"qq", {"--name", "张三", "--at", "100,50,800,600"}};
     ProgramRun run;

@@ -167,6 +167,21 @@ TEST(Win32Windows, AWindowThatIsGoneIsReportedSo)
     EXPECT_FALSE(desktop().bringToFront(gone));
     EXPECT_EQ(desktop().captureClientRegion(gone, {0, 0, 10, 10}), std::nullopt);
     EXPECT_TRUE(desktop().windowClassNames(gone).empty());
+    EXPECT_EQ(desktop().monitorWorkArea(gone), std::nullopt);
+}
+
+// The one monitor of the session at 100%: its work area is the desktop's less the task bar.
+TEST(Win32Windows, AWindowsScaleAndItsMonitorsWorkArea)
+{
+    FakeChat chat("wechat", {"--at", "100,50,800,600"});
+    ASSERT_NE(chat.window(), 0u);
+    EXPECT_EQ(desktop().windowDpi(chat.window()), 96);
+    RECT work{};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    EXPECT_EQ(
+        desktop().monitorWorkArea(chat.window()),
+        (platform::Rect{work.left, work.top, work.right - work.left, work.bottom - work.top}));
+    EXPECT_EQ(work.right - work.left, GetSystemMetrics(SM_CXSCREEN));
 }
 
 TEST(Win32Capture, ClientRegionHoldsThePixelsTheWindowPainted)

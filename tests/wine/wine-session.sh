@@ -8,6 +8,9 @@ source "$(dirname "$0")/../support/xvfb.sh"
 action=${1:?usage: wine-session.sh start|stop DIR}
 dir=${2:?usage: wine-session.sh start|stop DIR}
 export WINEPREFIX=$dir/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine's menu integration writes the entries of a test's shortcuts here, not among the
+# user's own (disabling it instead leaves a test's output handle with Wine's desktop).
+export XDG_DATA_HOME=$dir/xdg/data XDG_CONFIG_HOME=$dir/xdg/config
 export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
 screen=${CN_SCREEN:-1600x1000x24}
 
@@ -37,6 +40,11 @@ start() {
         cat "$dir/wineboot.log" >&2
         exit 1
     }
+    # The prefix's own desktop folder: Wine links it to the home folder, where a test's
+    # shortcuts would land among the user's files.
+    for link in "$WINEPREFIX"/drive_c/users/*/Desktop; do
+        [ -L "$link" ] && rm "$link" && mkdir "$link"
+    done
     # A CJK font in the prefix's own font folder, whatever fontconfig offers.
     for font in /usr/share/fonts/truetype/wqy/wqy-zenhei.ttc; do
         [ -f "$font" ] && ln -sf "$font" "$WINEPREFIX/drive_c/windows/Fonts/"

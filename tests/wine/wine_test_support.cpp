@@ -126,8 +126,12 @@ void writeFile(const std::wstring &path, const std::string &bytes)
 
 namespace {
 
+// Quoted only where it must be: some programs (NSIS installers' "/S") read their switches
+// from the raw command line and do not know a quoted one.
 std::wstring quoted(const std::wstring &argument)
 {
+    if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos)
+        return argument;
     std::wstring out = L"\"";
     for (wchar_t c : argument) {
         if (c == L'"')

@@ -70,7 +70,8 @@ void writeFile(const std::wstring &path, const std::string &bytes);
 // A started program, ended when this object goes unless it has exited by then.
 class ChildProcess {
 public:
-    // `arguments` are quoted one by one; `workingFolder` empty keeps the current one.
+    // `arguments` are quoted one by one where they need it; `workingFolder` empty keeps the
+    // current one.
     ChildProcess(const std::wstring &program, const std::vector<std::wstring> &arguments,
                  const std::wstring &workingFolder = {}, const std::wstring &outputFile = {});
     ~ChildProcess();

@@ -64,7 +64,7 @@ public:
     cn::Status saveSettings(const RecognitionSettings &values);
     cn::Status saveSecret(const QString &secretKey);
     // False with `why` when no credential store is running.
-    bool secretStoreAvailable(std::string *why = nullptr) { return secrets.available(why); }
+    cn::Status secretStoreAvailable() { return secrets.available(); }
 
 private:
     cn::Status syncSettings();

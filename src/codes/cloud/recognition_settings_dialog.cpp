@@ -39,14 +39,14 @@ RecognitionSettingsDialog::RecognitionSettingsDialog(RecognitionSettingsStore &s
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    std::string why;
-    secretStore = store.secretStoreAvailable(&why);
+    const cn::Status storeState = store.secretStoreAvailable();
+    secretStore = storeState.ok;
     if (!secretStore) {
         secretKey->setEnabled(false);
         layout->addWidget(
             wrappedLabel(QStringLiteral("没有可用的系统凭据存储（%1），Secret Key 无法保存；"
                                         "可用环境变量 CN_OCR_SECRET_KEY 提供。")
-                             .arg(QString::fromStdString(why)),
+                             .arg(QString::fromStdString(storeState.message)),
                          this));
     }
     layout->addWidget(wrappedLabel(QStringLiteral("更改在下次启动程序时生效。"), this));

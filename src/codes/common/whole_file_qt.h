@@ -2,6 +2,7 @@
 // whole_file.h for Qt code: QString paths, QByteArray contents, QString messages.
 
 #include "codes/common/whole_file.h"
+#include "status/status.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -23,6 +24,15 @@ inline std::filesystem::path pathOf(const QString &path)
 inline QString messageOf(const Outcome &outcome)
 {
     return QString::fromStdString(outcome.message);
+}
+
+// The outcome as the program's one result type; its message, with the system's reason in
+// it, serves the user and the printed line alike.
+inline cn::Status statusOf(const Outcome &outcome)
+{
+    if (outcome)
+        return cn::Status::success();
+    return cn::Status::failure(outcome.message).told(outcome.message);
 }
 
 struct QtContents {

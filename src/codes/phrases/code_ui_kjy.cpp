@@ -65,8 +65,8 @@ Init_ui_kjy::Init_ui_kjy(std::unique_ptr<QFrame> window_, std::unique_ptr<Ui_For
 
 Init_ui_kjy::~Init_ui_kjy()
 {
-    // The window outlives `ui` among the members; hiding its children as it goes would call
-    // eventFilter with `ui` already freed.
+    // The form goes before the window, whose children still send events to this filter as
+    // the window closes them.
     ui->tabw_kjy->removeEventFilter(this);
 }
 
@@ -125,10 +125,11 @@ void Init_ui_kjy::tab_init()
         table->setItem(row, 0, new QTableWidgetItem(contents.phrases[row]));
         addSendButton(row);
     }
-    if (!contents.error.isEmpty()) {
+    if (!contents.status) {
         // Writing the table now would replace phrases that were never shown. Said for as
         // long as the window is open, since every edit from now on stays unsaved.
-        fileStatus_.show(QStringLiteral("快捷语文件无法读取,修改不会保存: %1").arg(contents.error));
+        fileStatus_.show(QStringLiteral("快捷语文件无法读取,修改不会保存: %1")
+                             .arg(QString::fromStdString(contents.status.message)));
         return;
     }
     isok = true;
@@ -185,9 +186,10 @@ void Init_ui_kjy::writePhraseFile()
         const QTableWidgetItem *cell = table->item(row, 0);
         rows.append(cell ? std::optional<QString>(cell->text()) : std::nullopt);
     }
-    const QString error = phraseFile_.write(PhraseFileCodec::joinRows(rows));
-    if (!error.isEmpty())
-        notice_.remark(QStringLiteral("快捷语没有保存: %1").arg(error));
+    const cn::Status written = phraseFile_.write(PhraseFileCodec::joinRows(rows));
+    if (!written)
+        notice_.remark(
+            QStringLiteral("快捷语没有保存: %1").arg(QString::fromStdString(written.message)));
 }
 
 void Init_ui_kjy::add_line()
@@ -216,10 +218,11 @@ void Init_ui_kjy::cb_state_changed(int state)
         else
             ui->cb_enter->setChecked(false);
     }
-    const QString error =
+    const cn::Status saved =
         sendMode_.save(ui->cb_enter->checkState(), ui->cb_ctrl_enter->checkState());
-    if (!error.isEmpty())
-        notice_.remark(QStringLiteral("发送方式没有保存: %1").arg(error));
+    if (!saved)
+        notice_.remark(
+            QStringLiteral("发送方式没有保存: %1").arg(QString::fromStdString(saved.message)));
 }
 
 void Init_ui_kjy::send_message()

@@ -120,15 +120,17 @@ PhraseFileContents PhraseFile::read() const
     if (file.outcome.missing)
         return {codec_.decode({}), {}};
     if (!file.outcome)
-        return {codec_.decode({}), wholefile::messageOf(file.outcome)};
+        return {codec_.decode({}), wholefile::statusOf(file.outcome)};
     const QByteArray &bytes = file.bytes;
     if (!codec_.decodes(bytes))
-        return {codec_.decode({}), QStringLiteral("文件的编码无法识别")};
+        return {codec_.decode({}),
+                cn::Status::failure("the phrase file's encoding is not recognized")
+                    .told("文件的编码无法识别")};
     return {codec_.decode(bytes), {}};
 }
 
-QString PhraseFile::write(const QString &text) const
+cn::Status PhraseFile::write(const QString &text) const
 {
-    return wholefile::messageOf(wholefile::replaceFile(
+    return wholefile::statusOf(wholefile::replaceFile(
         path_, codec_.encode(text), wholefile::Sync::ToDisk, wholefile::MissingFolder::Create));
 }

@@ -4,6 +4,8 @@
 // written as UTF-8 with a byte-order mark, which reading recognizes (as Notepad does).
 // Reading also takes UTF-8 without the mark, as Notepad writes it.
 
+#include "status/status.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -41,8 +43,8 @@ private:
 
 struct PhraseFileContents {
     QStringList phrases;
-    // Empty unless the file exists but could not be read; `phrases` is then one empty row.
-    QString error;
+    // Fails when the file exists but could not be read; `phrases` is then one empty row.
+    cn::Status status;
 };
 
 class PhraseFile {
@@ -51,8 +53,8 @@ public:
 
     // A missing file reads as one empty phrase, like an empty one.
     PhraseFileContents read() const;
-    // Replaces the file whole; returns an empty text or why it failed (the old file stays).
-    QString write(const QString &text) const;
+    // Replaces the file whole; on failure the old file stays.
+    cn::Status write(const QString &text) const;
 
     const QString &path() const { return path_; }
 

@@ -32,10 +32,10 @@ SendModeStates SendModeSettings::load() const
     return {stateOf(object, enterKey), stateOf(object, ctrlEnterKey)};
 }
 
-QString SendModeSettings::save(int enter, int ctrlEnter) const
+cn::Status SendModeSettings::save(int enter, int ctrlEnter) const
 {
     const QJsonObject object{{enterKey, enter}, {ctrlEnterKey, ctrlEnter}};
-    return wholefile::messageOf(
+    return wholefile::statusOf(
         wholefile::replaceFile(path_, QJsonDocument(object).toJson(QJsonDocument::Compact),
                                wholefile::Sync::ToDisk, wholefile::MissingFolder::Create));
 }

@@ -2,6 +2,8 @@
 // The send-mode settings file: a JSON object holding the check states (0 unchecked,
 // 2 checked) of the two send-mode boxes under the keys "Enter键" and "Ctrl_Enter键".
 
+#include "status/status.h"
+
 #include <QString>
 #include <optional>
 
@@ -16,8 +18,8 @@ public:
     explicit SendModeSettings(QString path);
 
     SendModeStates load() const;
-    // Replaces the file whole; returns an empty text or why it failed (the old file stays).
-    QString save(int enter, int ctrlEnter) const;
+    // Replaces the file whole; on failure the old file stays.
+    cn::Status save(int enter, int ctrlEnter) const;
 
     const QString &path() const { return path_; }
 

@@ -103,8 +103,8 @@ void Init_window_main::prepareNotesTable()
     table->setWordWrap(true);
     table->setTextElideMode(Qt::ElideNone);
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    notesViewport = table->viewport();
-    notesViewport->installEventFilter(this);
+    filteredViewport = table->viewport();
+    table->viewport()->installEventFilter(this);
     table->resizeRowsToContents();
     table->resizeColumnsToContents();
     table->setRowCount(column);
@@ -227,11 +227,12 @@ void Init_window_main::fitNotesTable()
 
 bool Init_window_main::eventFilter(QObject *watched, QEvent *event)
 {
-    // Compared as plain QObjects: the window and the table send events while they are being
-    // destroyed, when reading `window` or the table would cast what is no longer one.
+    // Compared as plain QObjects: the window and its children send events while they are
+    // being destroyed, when reading `window` would cast a QWidget that is no longer a
+    // QMainWindow and the form's widgets may be gone.
     if (watched == filteredWindow && event->type() == QEvent::Close)
         close(static_cast<QCloseEvent *>(event));
-    else if (watched == notesViewport && event->type() == QEvent::Resize)
+    else if (watched == filteredViewport && event->type() == QEvent::Resize)
         fitNotesTable();
     return QObject::eventFilter(watched, event);
 }

@@ -120,10 +120,10 @@ private:
     ContactBelonging belonging;
     ShownContact shown;
     std::shared_ptr<ocr::Engine> injectedEngine;
-    // The window whose close events end the program, and the notes table's viewport whose
-    // resizes refit the table; in the filter only compared, never followed.
+    // The window whose close events end the program; only ever compared, never followed.
     const QObject *filteredWindow = nullptr;
-    QObject *notesViewport = nullptr;
+    // The notes table's viewport, whose resizes refit the table; compared the same way.
+    const QObject *filteredViewport = nullptr;
     // The chat window's screen at the last docking, and where the phrase window goes.
     docking::ChatScreen chatScreen;
     docking::Side phraseSide = docking::Side::Right;

@@ -49,7 +49,7 @@ public:
     // Writes what differs between `before` (what the dialog was opened with) and `after`, so
     // a dialog left open elsewhere never writes back values it did not change.
     cn::Status saveChanges(const TeamSettings &before, const TeamSettings &after);
-    bool secretStoreAvailable(std::string *why = nullptr) { return secrets.available(why); }
+    cn::Status secretStoreAvailable() { return secrets.available(); }
 
 private:
     QSettings &settings;

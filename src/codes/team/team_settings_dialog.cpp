@@ -61,8 +61,7 @@ TeamSettingsDialog::TeamSettingsDialog(TeamSettingsStore &store, QWidget *parent
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    std::string why;
-    secretStore = store.secretStoreAvailable(&why);
+    secretStore = store.secretStoreAvailable().ok;
     if (!secretStore) {
         password->setEnabled(false);
         layout->addWidget(wrappedLabel(

@@ -71,7 +71,7 @@ cn::Status placePhraseWindow(const QWidget &mainWindow, platform::Desktop &deskt
     int x = mainWindow.x() + mainWindow.width() - overlap;
     if (side == Side::Left ||
         (screen.workArea && x + width > screen.workArea->x + screen.workArea->width))
-        x = mainWindow.x() + overlap - width;
+        x = mainWindow.x() - width; // against the frame: an overlap would cover the labels
     const platform::Rect outer{x, mainWindow.y(), width,
                                mainWindow.height() + scaled(kPhraseFrameHeight, dpi)};
     return desktop.placeTopmost(platform::WindowHandle(phraseWindow.winId()), outer);

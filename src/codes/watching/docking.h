@@ -60,8 +60,9 @@ Placement placeFor(const platform::Rect &request, int frameWidth, int frameExtra
 Side dock(QWidget &mainWindow, platform::Desktop &desktop, const QWidget *phraseWindow,
           const platform::Rect &request, const ChatScreen &screen = {});
 
-// Places the phrase window on `side` of the main window, topmost; on its left instead where
-// the monitor has no room for it on the right.
+// Places the phrase window on `side` of the main window, topmost: on the right overlapping
+// its frame by 5, on the left against it; on the left also where the monitor has no room
+// for it on the right.
 cn::Status placePhraseWindow(const QWidget &mainWindow, platform::Desktop &desktop,
                              const QWidget &phraseWindow, Side side, const ChatScreen &screen);
 

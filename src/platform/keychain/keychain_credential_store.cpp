@@ -46,14 +46,13 @@ std::string describe(const JobOutcome &outcome)
 
 // Asks the session bus whether a store runs or can be started, without touching any
 // entry (a read could prompt the user to unlock the keyring).
-bool KeychainCredentialStore::available(std::string *why)
+Status KeychainCredentialStore::available()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         // The bus's own error names sockets and addresses, which tell the user nothing.
-        if (why)
-            *why = "这个会话没有 D-Bus 会话总线";
-        return false;
+        const std::string why = "这个会话没有 D-Bus 会话总线";
+        return Status::failure(why).told(why);
     }
     const QStringList stores = {QStringLiteral("org.freedesktop.secrets"),
                                 QStringLiteral("org.kde.kwalletd5"),
@@ -62,10 +61,9 @@ bool KeychainCredentialStore::available(std::string *why)
     const QStringList startable = names->activatableServiceNames();
     for (const QString &store : stores)
         if (names->isServiceRegistered(store) || startable.contains(store))
-            return true;
-    if (why)
-        *why = "这个会话里没有运行系统凭据存储（Secret Service）";
-    return false;
+            return Status::success();
+    const std::string why = "这个会话里没有运行系统凭据存储（Secret Service）";
+    return Status::failure(why).told(why);
 }
 
 std::optional<std::string> KeychainCredentialStore::read(const std::string &name)

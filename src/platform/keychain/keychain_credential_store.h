@@ -18,7 +18,7 @@ public:
     {
     }
 
-    bool available(std::string *why = nullptr) override;
+    Status available() override;
     std::optional<std::string> read(const std::string &name) override;
     Status write(const std::string &name, const std::string &secret) override;
     Status remove(const std::string &name) override;

@@ -12,7 +12,7 @@ namespace {
 
 class Win32CredentialStore : public CredentialStore {
 public:
-    bool available(std::string *) override { return true; }
+    Status available() override { return Status::success(); }
 
     std::optional<std::string> read(const std::string &name) override
     {
