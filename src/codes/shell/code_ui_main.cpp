@@ -3,12 +3,18 @@
 #include "codes/cloud/recognition.h"
 #include "codes/cloud/recognition_settings_dialog.h"
 #include "codes/common/console.h"
+#include "codes/common/dialog_parts.h"
+#include "codes/common/status_line.h"
 #include "codes/common/window_look.h"
 #include "codes/phrases/code_ui_kjy.h"
 #include "codes/records/contact_sheet.h"
 #include "codes/records/draft_bar.h"
 #include "codes/records/notes_table.h"
+#include "codes/records/workbook_contacts.h"
 #include "codes/shell/style_sheet.h"
+#include "codes/team/team_contact_store.h"
+#include "codes/team/team_settings_dialog.h"
+#include "codes/team/team_workbook.h"
 #include "codes/watching/docking.h"
 #include "codes/watching/qjbl.h"
 #include "ui_kjy.h"
@@ -37,7 +43,17 @@ Init_window_main::Init_window_main(QMainWindow *window, Ui_MainWindow *ui, MainS
     startPosition = QPoint(desktopWidth - 2, 0);
     kh = std::make_unique<KeHuGuanLi>(excelPath);
     row = kh->getRow();
-    column = kh->getColumn();
+    const team::TeamSettings teamSettings =
+        team::TeamSettingsStore(programSettings(), platform::systemCredentialStore()).effective();
+    if (teamSettings.enabled) {
+        teamContacts = std::make_unique<team::TeamContacts>(teamSettings, QStringLiteral("datas"));
+        auto store = std::make_unique<team::TeamContactStore>(*teamContacts);
+        teamStore = store.get();
+        contacts = std::move(store);
+    } else {
+        contacts = std::make_unique<WorkbookContacts>(*kh, rowSelection, row);
+    }
+    column = contacts->columns();
     set();
 }
 
@@ -54,6 +70,9 @@ void Init_window_main::set()
     window->setWindowFlags(Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint);
     // Context menu entry; the form's buttons stay as they are.
     attachRecognitionSettings(window);
+    team::attachTeamSettings(window, programSettings());
+    if (teamContacts)
+        joinTeam();
 
     // The watcher emits from its own thread; the slots run on the GUI thread.
     qRegisterMetaType<ChatSighting>();
@@ -121,7 +140,7 @@ void Init_window_main::prepareNotesTable()
     table->resizeColumnsToContents();
     table->setRowCount(column);
     table->setColumnCount(2);
-    const QStringList labels = kh->getLabel();
+    const QStringList labels = contacts->labels();
     for (int i = 0; i < labels.size(); ++i)
         table->setItem(i, 0, new QTableWidgetItem(labels[i]));
 }
@@ -142,57 +161,41 @@ void Init_window_main::showContact(const QString &name, const ChatSighting &orig
     }
     notes::commitOpenEditor(*ui->tabw_main);
     keepDraft();
-    ContactSheet sheet(kh->ws);
-    std::vector<xlsx::CellValue> record;
-    if (const int found = sheet.findRow(name)) {
-        rowSelection = found;
-        record = sheet.record(found);
-    }
-    loadInfo(record, name);
+    loadInfo(contacts->show(name), name);
     if (const Draft *draft = drafts.find(draftName()))
         applyEdits(*draft);
+    else if (const auto pending = contacts->pendingEdits())
+        applyEdits(*pending);
     showDraftState();
 }
 
 bool Init_window_main::isShownContact(const QString &name) const
 {
-    // Row 1 holds the labels: a name shown from there (an empty workbook's first) is looked
-    // up again below it.
-    return rowSelection >= 2 && name == shown.name &&
-           ContactSheet(kh->ws).holdsName(rowSelection, name);
+    return name == shown.name && contacts->shows(name);
 }
 
 void Init_window_main::refreshShownContact()
 {
-    const ContactRecord record = ContactSheet(kh->ws).record(rowSelection);
-    if (displayTexts(record) == filledValues && kh->getLabel() == shown.labels)
+    const QStringList stored = contacts->shownValues();
+    if (stored == filledValues && contacts->labels() == shown.labels)
         return;
     notes::commitOpenEditor(*ui->tabw_main);
     const Draft edits{shown, tableValues()};
-    loadInfo(record, shown.name);
+    loadInfo(stored, shown.name);
     applyEdits(edits);
 }
 
-void Init_window_main::loadInfo(const std::vector<xlsx::CellValue> &record, const QString &name)
+void Init_window_main::loadInfo(const QStringList &values, const QString &name)
 {
     QTableWidget *table = ui->tabw_main;
     filling = true;
     table->clearContents();
-    if (record.empty()) {
-        ContactSheet(kh->ws).appendContact(name);
-        sheetUnsaved = true;
-        row = kh->getRow();
-        rowSelection = row;
-    }
-    // Another program may have added or removed labels since the table was last filled.
-    column = kh->getColumn();
+    // The store may have gained or lost labels since the table was last filled.
+    const QStringList labels = contacts->labels();
+    column = contacts->columns();
     table->setRowCount(column);
-    if (record.empty())
-        setValueCell(0, name);
-    const QStringList labels = kh->getLabel();
     for (int i = 0; i < labels.size(); ++i)
         table->setItem(i, 0, new QTableWidgetItem(labels[i]));
-    const QStringList values = displayTexts(record);
     for (int j = 0; j < values.size() && j < column; ++j)
         setValueCell(j, values[j]);
     filling = false;
@@ -240,14 +243,14 @@ QStringList Init_window_main::tableValues() const
 
 QString Init_window_main::draftName() const
 {
-    const QString stored =
-        rowSelection != 0 ? ContactSheet(kh->ws).nameAt(rowSelection) : QString();
+    const QString stored = contacts->shownName();
     return stored.isEmpty() ? shown.name : stored;
 }
 
 void Init_window_main::keepDraft()
 {
-    if (rowSelection != 0 && drafts.put({{draftName(), shown.labels, shown.base}, tableValues()}))
+    if (contacts->hasShown() &&
+        drafts.put({{draftName(), shown.labels, shown.base}, tableValues()}))
         writeDrafts();
 }
 
@@ -265,7 +268,7 @@ void Init_window_main::showDraftState()
     bool othersWaiting = false;
     for (const Draft &draft : drafts.all()) {
         names << draft.contact.name;
-        othersWaiting = othersWaiting || rowSelection == 0 || draft.contact.name != draftName();
+        othersWaiting = othersWaiting || !contacts->hasShown() || draft.contact.name != draftName();
     }
     // The shown contact's own edits are marked in the table; the bar is for the others.
     draftBar->showDrafts(othersWaiting ? names : QStringList());
@@ -297,80 +300,69 @@ void Init_window_main::saveRecords(bool withDrafts)
 {
     notes::commitOpenEditor(*ui->tabw_main); // what is being typed belongs to the save
     const QString shownDraft = draftName();
+    const bool contactShown = contacts->hasShown();
     std::vector<Draft> others;
     for (const Draft &draft : drafts.all())
-        if (withDrafts && (rowSelection == 0 || draft.contact.name != shownDraft))
+        if (withDrafts && (!contactShown || draft.contact.name != shownDraft))
             others.push_back(draft);
-    if (rowSelection == 0 && others.empty()) {
+    if (!contactShown && others.empty()) {
         notice.remark(QStringLiteral("还没有显示任何联系人，没有可保存的内容"));
         return;
     }
-    const bool edited = rowSelection != 0 && !editedRows(tableValues(), shown.base).empty();
-    if (!edited && others.empty() && !sheetUnsaved) {
+    const bool edited = contactShown && !editedRows(tableValues(), shown.base).empty();
+    if (!edited && others.empty() && !contacts->holdsUnsaved()) {
         notice.remark(QStringLiteral("没有修改，无需保存"));
         return;
     }
-    bool merged = false;
-    QStringList placedDrafts, refusedDrafts;
-    try {
-        if (rowSelection == 0) {
-            readAgainIfChanged(*kh);
-        } else {
-            const PlacedRecord placed = placeRecord(*kh, rowSelection, shown, tableValues());
-            rowSelection = placed.row;
-            if (placed.merged) {
-                // Show the row as it will be saved: the other program's values with the edits.
-                merged = true;
-                const QString name = shown.name;
-                loadInfo(ContactSheet(kh->ws).record(rowSelection), name);
-                shown.base = placed.base;
-            }
-        }
-        for (const Draft &draft : others) {
-            try {
-                placeDraft(*kh, draft.contact, draft.values);
-                placedDrafts << draft.contact.name;
-            } catch (const KeHuGuanLi::SaveFailed &refused) {
-                refusedDrafts << QStringLiteral("%1：%2").arg(
-                    draft.contact.name, QString::fromStdString(refused.what()));
-            }
-        }
-        row = kh->getRow();
-        sheetUnsaved = true; // until the file holds what was placed
-        kh->save();
-    } catch (const std::exception &failure) {
-        // The edits may be in the workbook in memory now, but they are still unsaved.
-        if (rowSelection != 0)
-            filledValues = displayTexts(ContactSheet(kh->ws).record(rowSelection));
+    const StoreSave saved = contacts->save(shown, tableValues(), others);
+    if (saved.merged) {
+        // Show the contact as it is saved: the other program's values with the edits.
+        const QString name = shown.name;
+        loadInfo(contacts->shownValues(), name);
+        shown.base = saved.mergedBase;
+    }
+    if (!saved.status) {
+        // The edits may be in the store in memory now, but they are still unsaved.
+        if (contacts->hasShown())
+            filledValues = contacts->shownValues();
         notice.alert(
             QStringLiteral("保存失败"),
             QStringLiteral("%1\n\n你的修改还在表格里，没有丢失。请先处理上面的问题（例如腾出磁盘"
                            "空间，或在 Excel 或 WPS 中关闭这个文件），然后再点击“保存修改”。")
-                .arg(QString::fromStdString(failure.what())));
+                .arg(QString::fromStdString(saved.status.error)));
         return;
     }
-    sheetUnsaved = false;
     drafts.remove(shownDraft);
-    for (const QString &name : placedDrafts)
+    for (const QString &name : saved.placedDrafts)
         drafts.remove(name);
     writeDrafts();
-    if (rowSelection != 0) {
-        const QStringList saved = tableValues();
-        shown = {saved.value(0), kh->getLabel(), saved};
+    if (contacts->hasShown()) {
+        const QStringList values = tableValues();
+        QStringList base = values;
+        for (const auto &[tableRow, stored] : saved.keptBack)
+            if (tableRow >= 0 && tableRow < base.size())
+                base[tableRow] = stored; // still an edit: the next save writes it knowingly
+        shown = {values.value(0), contacts->labels(), base};
+        filledValues = contacts->shownValues();
         filling = true;
         notes::markUnsaved(*ui->tabw_main, shown.base);
         filling = false;
+        if (!saved.keptBack.empty())
+            keepDraft();
     }
     showDraftState();
-    if (!refusedDrafts.isEmpty())
-        notice.alert(QStringLiteral("部分草稿没有保存"), refusedDrafts.join(QLatin1Char('\n')));
-    if (merged)
+    if (!saved.refusedDrafts.isEmpty())
+        notice.alert(QStringLiteral("部分草稿没有保存"),
+                     saved.refusedDrafts.join(QLatin1Char('\n')));
+    if (saved.merged)
         notice.remark(QStringLiteral("客户表格已被其他程序修改过：已重新读取，并保存了你的修改"));
+    else if (!saved.remark.isEmpty())
+        notice.remark(saved.remark);
     else
         notice.remark(
-            placedDrafts.isEmpty()
+            saved.placedDrafts.isEmpty()
                 ? QStringLiteral("已保存")
-                : QStringLiteral("已保存（含 %1 位联系人的草稿）").arg(placedDrafts.size()));
+                : QStringLiteral("已保存（含 %1 位联系人的草稿）").arg(saved.placedDrafts.size()));
 }
 
 void Init_window_main::cellChanged(int, int column)
@@ -379,7 +371,7 @@ void Init_window_main::cellChanged(int, int column)
     if (filling)
         return;
     fitNotesTable();
-    if (column != 1 || rowSelection == 0)
+    if (column != 1 || !contacts->hasShown())
         return;
     filling = true;
     notes::markUnsaved(*ui->tabw_main, shown.base);
@@ -422,9 +414,113 @@ void Init_window_main::close(QCloseEvent *)
     QCoreApplication::exit(0);
 }
 
+void Init_window_main::joinTeam()
+{
+    teamLine = std::make_unique<StatusLine>(ui->vbox_main, QStringLiteral("team_state"));
+    teamLine->show(teamContacts->stateNotice());
+    connect(teamContacts.get(), &team::TeamContacts::reachabilityChanged, this,
+            [this](bool, const QString &state) {
+                teamLine->show(state);
+                if (contacts->hasShown()) {
+                    teamStore->reread();
+                    refreshShownContact();
+                } else {
+                    column = contacts->columns();
+                    prepareNotesTable();
+                }
+            });
+    connect(teamContacts.get(), &team::TeamContacts::contactChanged, this,
+            [this](qint64 id, const QString &who) { colleagueSaved(id, who); });
+    connect(teamContacts.get(), &team::TeamContacts::outboxSent, this,
+            [this](int written, const std::vector<team::TeamContacts::HeldEdit> &held,
+                   const QString &failure) { outboxSent(written, held, failure); });
+    addContextMenuEntry(window, QStringLiteral("从Excel表导入"), [this] { importWorkbook(); });
+    if (!teamContacts->outboxNotice().isEmpty())
+        QTimer::singleShot(0, this, [this] {
+            notice.alert(QStringLiteral("团队修改无法读取"), teamContacts->outboxNotice());
+        });
+}
+
+void Init_window_main::colleagueSaved(qint64 contactId, const QString &who)
+{
+    if (contactId != teamStore->shownId())
+        return;
+    notes::commitOpenEditor(*ui->tabw_main);
+    const bool unsaved = !editedRows(tableValues(), shown.base).empty();
+    teamStore->reread();
+    refreshShownContact();
+    printLine(QStringLiteral("团队: %1 已由 %2 更新").arg(shown.name, who));
+    notice.remark(
+        unsaved ? QStringLiteral("同事 %1 刚修改了这位联系人；你未保存的修改仍在表格里").arg(who)
+                : QStringLiteral("同事 %1 刚修改了这位联系人").arg(who));
+}
+
+void Init_window_main::outboxSent(int written,
+                                  const std::vector<team::TeamContacts::HeldEdit> &held,
+                                  const QString &failure)
+{
+    QStringList lines;
+    for (const auto &h : held)
+        lines << QStringLiteral("%1 的「%2」：%3 已改为「%4」，你的「%5」没有写入")
+                     .arg(h.contact, h.conflict.label, h.conflict.changedBy, h.conflict.theirs,
+                          h.conflict.mine);
+    if (!lines.isEmpty())
+        notice.alert(
+            QStringLiteral("部分离线修改没有写入"),
+            lines.join(QLatin1Char('\n')) +
+                QStringLiteral("\n\n打开这位联系人，修改会显示为未保存；再按“保存修改”将覆盖。"));
+    else if (!failure.isEmpty())
+        notice.remark(failure);
+    else if (written > 0)
+        notice.remark(QStringLiteral("离线时保存的 %1 处修改已发送到团队服务器").arg(written));
+    if (contacts->hasShown()) {
+        teamStore->reread();
+        refreshShownContact();
+    }
+}
+
+void Init_window_main::importWorkbook()
+{
+    team::TeamStore *store = teamContacts->store();
+    if (!store) {
+        notice.remark(QStringLiteral("团队服务器现在连不上，无法导入"));
+        return;
+    }
+    const team::ImportReport report = team::importSheet(*store, kh->ws);
+    QStringList lines;
+    lines << QStringLiteral("新增联系人 %1 位，写入资料 %2 项。")
+                 .arg(report.contactsAdded)
+                 .arg(report.valuesWritten);
+    if (!report.differing.empty()) {
+        lines << QStringLiteral("以下 %1 项团队里已有不同的值，没有覆盖：")
+                     .arg(int(report.differing.size()));
+        for (const auto &d : report.differing)
+            lines << QStringLiteral("%1 的「%2」：团队「%3」，Excel表「%4」")
+                         .arg(d.contact, d.label, d.stored, d.inWorkbook);
+    }
+    if (!report.failure.isEmpty())
+        lines << QStringLiteral("导入中断：") + report.failure;
+    notice.alert(QStringLiteral("从Excel表导入"), lines.join(QLatin1Char('\n')));
+    if (contacts->hasShown()) {
+        teamStore->reread();
+        refreshShownContact();
+    }
+}
+
 void Init_window_main::open_excel()
 {
-    const QString path = QDir::currentPath() + QLatin1Char('/') + excelPath;
+    QString path = QDir::currentPath() + QLatin1Char('/') + excelPath;
+    if (teamContacts) {
+        // In a team the store is the record: Excel opens a snapshot of it.
+        team::TeamStore *store = teamContacts->store();
+        path = QDir::currentPath() + QStringLiteral("/datas/团队客户资料（快照）.xlsx");
+        const QString failure =
+            store ? team::writeSnapshot(*store, path) : QStringLiteral("团队服务器现在连不上");
+        if (!failure.isEmpty()) {
+            notice.remark(QStringLiteral("无法生成团队资料的快照：") + failure);
+            return;
+        }
+    }
 #ifdef _WIN32
     const std::string bytes = path.toStdString(); // the back end widens UTF-8
 #else

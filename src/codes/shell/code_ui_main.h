@@ -6,10 +6,12 @@
 #include "codes/common/newest_value.h"
 #include "codes/common/user_notice.h"
 #include "codes/phrases/placeholders.h"
+#include "codes/records/contact_store.h"
 #include "codes/records/drafts.h"
 #include "codes/records/record_saver.h"
 #include "codes/records/xlsxCaoZuo.h"
 #include "codes/shell/contact_belonging.h"
+#include "codes/team/team_contact_store.h"
 #include "codes/watching/docking.h"
 #include "codes/watching/foreground_watcher.h"
 #include "ocr/ocr_engine.h"
@@ -28,6 +30,7 @@
 #include <vector>
 
 class DraftBar;
+class StatusLine;
 class Init_ui_kjy;
 class QCloseEvent;
 class QMainWindow;
@@ -63,9 +66,9 @@ public:
     // Starts the foreground watcher on its own thread; it stops when the application quits.
     void getWeChatNameNow();
 
-    // Fills the notes table with `record`; an empty record appends a row for `name` first.
-    // The table's rows follow the sheet's labels.
-    void loadInfo(const std::vector<xlsx::CellValue> &record, const QString &name);
+    // Fills the notes table with `record`, the shown contact's values; the table's rows
+    // follow the store's labels.
+    void loadInfo(const QStringList &record, const QString &name);
     // Every row of the notes table as it stands, an edited label included, for placeholders.
     ShownNotes shownNotes() const;
 
@@ -117,6 +120,12 @@ private:
     // The texts of the table's value column; a cell never filled gives an empty text.
     QStringList tableValues() const;
     void tellAboutMovedWorkbook();
+    // Team mode: the server's state in the window, colleagues' saves, the outbox, import.
+    void joinTeam();
+    void colleagueSaved(qint64 contactId, const QString &who);
+    void outboxSent(int written, const std::vector<team::TeamContacts::HeldEdit> &held,
+                    const QString &failure);
+    void importWorkbook();
 
 public:
     QPointer<QMainWindow> window;
@@ -129,6 +138,11 @@ public:
     int rowSelection = 0; // the sheet row shown in the notes table, 0 before any
     const QString excelPath = QStringLiteral("datas/客户信息.xlsx");
     std::unique_ptr<KeHuGuanLi> kh;
+    // Where the shown contacts live: the workbook `kh`, or a team's shared store.
+    std::unique_ptr<ContactStore> contacts;
+    // In team mode: the team's store, and the same store as the record view sees it.
+    std::unique_ptr<team::TeamContacts> teamContacts;
+    team::TeamContactStore *teamStore = nullptr;
     std::unique_ptr<MySignal> move_sg;
     std::shared_ptr<ocr::Engine> bd;
     QString imagePath;
@@ -149,11 +163,11 @@ private:
     QStringList filledValues;
     DraftStore drafts{QStringLiteral("datas/drafts.json")};
     DraftBar *draftBar = nullptr;
+    std::unique_ptr<StatusLine> teamLine; // the team server's state, in team mode
     // Names from the watcher: the GUI thread serves only the newest of those waiting.
     using NamedChat = std::pair<QString, ChatSighting>;
     std::shared_ptr<NewestValue<NamedChat>> newestName = std::make_shared<NewestValue<NamedChat>>();
-    bool filling = false;      // set while the program itself fills the table
-    bool sheetUnsaved = false; // the workbook in memory holds rows or values the file lacks
+    bool filling = false; // set while the program itself fills the table
     std::shared_ptr<ocr::Engine> injectedEngine;
     // The window whose close events end the program; only ever compared, never followed.
     const QObject *filteredWindow = nullptr;
