@@ -75,6 +75,7 @@ Section "un.程序和快捷方式" SecUnProgram
     Delete "$SMPROGRAMS\${PRODUCT}.lnk"
     Delete "$DESKTOP\${PRODUCT}.lnk"
     DeleteRegValue HKCU "${RUN_KEY}" "customer-notes"
+    ; Last: while the entry is there, "Apps" can start the uninstall again.
     DeleteRegKey HKCU "${UNINSTALL_KEY}"
 SectionEnd
 

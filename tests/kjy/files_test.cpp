@@ -152,7 +152,7 @@ TEST_F(FilesInTempDir, PhraseFileMissingReadsOneEmptyPhraseAndWriteCreatesItsFol
     const PhraseFile file(pathOf("datas/快捷语.txt"), PhraseFileCodec(gbk()));
     const PhraseFileContents missing = file.read();
     EXPECT_EQ(missing.phrases, QStringList{""});
-    EXPECT_TRUE(missing.error.isEmpty());
+    EXPECT_TRUE(missing.status);
 
     EXPECT_TRUE(file.write(QStringLiteral("您好\r\nb")));
     EXPECT_EQ(fileBytes(file.path()), gbk()->fromUnicode(QStringLiteral("您好\r\nb")));
@@ -168,7 +168,8 @@ TEST_F(FilesInTempDir, PhraseFileFailuresAreReportedNotHidden)
     const PhraseFileContents unreadable =
         PhraseFile(pathOf("datas/快捷语.txt"), PhraseFileCodec(gbk())).read();
     EXPECT_EQ(unreadable.phrases, QStringList{""});
-    EXPECT_FALSE(unreadable.error.isEmpty());
+    EXPECT_FALSE(unreadable.status);
+    EXPECT_FALSE(unreadable.status.message.empty());
 
     // A plain file where its folder should be makes the write fail.
     putFile(pathOf("blocked"), "x");
@@ -227,11 +228,12 @@ TEST_F(FilesInTempDir, PhraseFileInAnotherEncodingIsRefusedNotGarbled)
     const PhraseFileContents refused =
         PhraseFile(pathOf("快捷语.txt"), PhraseFileCodec(QTextCodec::codecForName("UTF-8"))).read();
     EXPECT_EQ(refused.phrases, QStringList{""});
-    EXPECT_FALSE(refused.error.isEmpty());
+    EXPECT_FALSE(refused.status);
+    EXPECT_EQ(refused.status.message, "文件的编码无法识别");
     EXPECT_EQ(fileBytes(pathOf("快捷语.txt")), gbkBytes);
 
     // The same bytes are plain phrases where the code page is GBK.
     const PhraseFileContents read = PhraseFile(pathOf("快捷语.txt"), PhraseFileCodec(gbk())).read();
-    EXPECT_TRUE(read.error.isEmpty());
+    EXPECT_TRUE(read.status);
     EXPECT_EQ(read.phrases, (QStringList{"您好![姓][职位]", "下午好"}));
 }

@@ -102,14 +102,15 @@ TEST(Installer, SilentInstallRunsAndSilentUninstallKeepsTheData)
     winetest::ChildProcess uninstall(folder + L"\\uninstall.exe", {L"/S"}, logs.path(),
                                      logs.file(L"uninstall.txt"));
     EXPECT_EQ(uninstall.waitForExit(60s), 0);
-    // The uninstaller goes on from a copy of itself in the temporary folder.
-    EXPECT_TRUE(waitUntil([&] { return !exists(folder + L"\\uninstall.exe"); }, 60s));
+    // The uninstaller goes on from a copy of itself in the temporary folder; its "Apps" entry
+    // goes last.
+    EXPECT_TRUE(waitUntil([&] { return !userValue(kUninstallKey, L"DisplayName"); }, 60s));
+    EXPECT_FALSE(exists(folder + L"\\uninstall.exe"));
     for (const wchar_t *removed : {L"customer-notes.exe", L"Qt5Widgets.dll", L"platforms",
                                    L"styles", L"translations", L"qss", L"models", L"tessdata"})
         EXPECT_FALSE(exists(folder + L"\\" + removed)) << winetest::narrow(removed);
     EXPECT_FALSE(exists(startMenu));
     EXPECT_FALSE(exists(desktopLink));
-    EXPECT_FALSE(userValue(kUninstallKey, L"DisplayName"));
     EXPECT_EQ(winetest::readFile(workbook), workbookBytes) << "the user's data is kept";
 
     DeleteFileW(workbook.c_str());

@@ -139,6 +139,7 @@ TEST_F(WorkbookFile, AnUnreadableFileIsMovedAsideNeverOverwritten)
     // The notice is the window's to tell (once); the workbook itself prints nothing.
     EXPECT_TRUE(printed.isEmpty()) << printed.join('\n').toStdString();
     EXPECT_TRUE(book.openNotice().contains(aside[0])) << book.openNotice().toStdString();
+    EXPECT_TRUE(book.openNotice().contains("文件已损坏")) << book.openNotice().toStdString();
     EXPECT_TRUE(book.getLabel().isEmpty());
     book.save();
     EXPECT_TRUE(QFile::exists(path()));

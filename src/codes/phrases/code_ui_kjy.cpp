@@ -125,10 +125,11 @@ void Init_ui_kjy::tab_init()
         table->setItem(row, 0, new QTableWidgetItem(contents.phrases[row]));
         addSendButton(row);
     }
-    if (!contents.error.isEmpty()) {
+    if (!contents.status) {
         // Writing the table now would replace phrases that were never shown. Said for as
         // long as the window is open, since every edit from now on stays unsaved.
-        fileStatus_.show(QStringLiteral("快捷语文件无法读取,修改不会保存: %1").arg(contents.error));
+        fileStatus_.show(QStringLiteral("快捷语文件无法读取,修改不会保存: %1")
+                             .arg(QString::fromStdString(contents.status.message)));
         return;
     }
     isok = true;

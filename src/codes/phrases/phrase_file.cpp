@@ -118,10 +118,12 @@ PhraseFileContents PhraseFile::read() const
     if (file.outcome.missing)
         return {codec_.decode({}), {}};
     if (!file.outcome)
-        return {codec_.decode({}), wholefile::messageOf(file.outcome)};
+        return {codec_.decode({}), wholefile::statusOf(file.outcome)};
     const QByteArray &bytes = file.bytes;
     if (!codec_.decodes(bytes))
-        return {codec_.decode({}), QStringLiteral("文件的编码无法识别")};
+        return {codec_.decode({}),
+                cn::Status::failure("the phrase file's encoding is not recognized")
+                    .told("文件的编码无法识别")};
     return {codec_.decode(bytes), {}};
 }
 

@@ -43,8 +43,8 @@ private:
 
 struct PhraseFileContents {
     QStringList phrases;
-    // Empty unless the file exists but could not be read; `phrases` is then one empty row.
-    QString error;
+    // Fails when the file exists but could not be read; `phrases` is then one empty row.
+    cn::Status status;
 };
 
 class PhraseFile {

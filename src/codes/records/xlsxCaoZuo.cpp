@@ -39,6 +39,17 @@ bool isOldExcelFormat(const std::string &bytes)
     return bytes.compare(0, kOle2Signature.size(), kOle2Signature) == 0;
 }
 
+// The reader's own (English) reason follows the cause, in brackets.
+std::unique_ptr<xlsx::Workbook> openPackage(std::string bytes)
+{
+    try {
+        return xlsx::Workbook::open(std::move(bytes));
+    } catch (const std::exception &e) {
+        throw std::runtime_error(std::string("文件已损坏，或不是 .xlsx 工作簿（") + e.what() +
+                                 "）");
+    }
+}
+
 } // namespace
 
 KeHuGuanLi::KeHuGuanLi(const QString &filename)
@@ -65,7 +76,7 @@ std::unique_ptr<xlsx::Workbook> KeHuGuanLi::openOrStart()
                 "它是旧格式的 Excel 97-2003 工作簿（.xls），只是扩展名为 .xlsx；请用 Excel 或 WPS "
                 "打开它，选“另存为”，保存类型选“Excel 工作簿 (*.xlsx)”，存回原来的文件名");
         const QByteArray hash = contentHash(bytes.data(), qint64(bytes.size()));
-        auto workbook = xlsx::Workbook::open(std::move(bytes));
+        auto workbook = openPackage(std::move(bytes));
         disk_ = {true, info.size(), info.lastModified(), hash};
         return workbook;
     } catch (const std::exception &e) {
