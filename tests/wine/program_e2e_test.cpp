@@ -147,11 +147,7 @@ RECT clientOnScreen(platform::WindowHandle window)
 
 void click(POINT at)
 {
-    ASSERT_TRUE(input().moveCursor(at.x, at.y));
-    std::this_thread::sleep_for(50ms);
-    ASSERT_TRUE(input().mouseButton(platform::MouseButton::Left, true));
-    std::this_thread::sleep_for(20ms);
-    ASSERT_TRUE(input().mouseButton(platform::MouseButton::Left, false));
+    ASSERT_EQ(winetest::clickAt(at.x, at.y), "");
 }
 
 // The middle of the "保存修改" button on the screen.
