@@ -68,6 +68,13 @@ foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll zlib1.dll)
     list(APPEND cn_runtime_dlls ${CN_DLL_${dll_var}})
 endforeach()
 
+# The team store's PostgreSQL client (OpenSSL is inside it; it needs only Windows' own DLLs).
+find_file(cn_libpq_dll libpq.dll HINTS ${CN_WINDOWS_ROOT}/deps/bin ${CN_RUNTIME_DLL_DIRS}
+          NO_CMAKE_FIND_ROOT_PATH)
+if(NOT cn_libpq_dll)
+    message(FATAL_ERROR "libpq.dll not found: unpack the Windows libpq or add its folder to CN_RUNTIME_DLL_DIRS")
+endif()
+
 # The compiler's DLLs come with debugging symbols that users do not need.
 set(cn_strip_runtime)
 if(CMAKE_STRIP)
@@ -98,7 +105,7 @@ add_custom_command(
             ${cn_dist}/styles ${cn_dist}/translations ${cn_dist}/tessdata ${cn_dist}/qss
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:customer-notes> $<TARGET_FILE:Qt5::Core>
             $<TARGET_FILE:Qt5::Gui> $<TARGET_FILE:Qt5::Widgets> $<TARGET_FILE:Qt5::Network>
-            ${cn_runtime_dlls} ${PROJECT_SOURCE_DIR}/resources/logo.ico ${cn_dist}
+            ${cn_runtime_dlls} ${cn_libpq_dll} ${PROJECT_SOURCE_DIR}/resources/logo.ico ${cn_dist}
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:Qt5::QWindowsIntegrationPlugin>
             ${cn_dist}/platforms
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:Qt5::QICOPlugin> ${cn_dist}/imageformats

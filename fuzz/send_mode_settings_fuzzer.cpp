@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const SendModeStates loaded = settings.load();
     if (!loaded.enter || !loaded.ctrlEnter)
         return 0;
-    fuzz::require(settings.save(*loaded.enter, *loaded.ctrlEnter).isEmpty(), "the settings save");
+    fuzz::require(bool(settings.save(*loaded.enter, *loaded.ctrlEnter)), "the settings save");
     const SendModeStates again = settings.load();
     fuzz::require(again.enter == loaded.enter && again.ctrlEnter == loaded.ctrlEnter,
                   "saved settings load the same");

@@ -70,11 +70,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const xlsx::Worksheet &reread = again->activeSheet();
     for (const Edit &edit : kEdits) {
         const xlsx::CellValue value = reread.cell(edit.row, edit.column);
+        if (!value.isText() || value.text != edit.text)
+            std::fprintf(stderr, "%s: \"%s\"\n", edit.cell, value.text.c_str());
         fuzz::require(value.isText() && value.text == edit.text, "an edited cell reads back");
     }
     if (appendedRow != 0)
         for (size_t i = 0; i < appended.size(); ++i) {
             const xlsx::CellValue value = reread.cell(appendedRow, int(i) + 1);
+            if (!value.isText() || value.text != appended[i])
+                std::fprintf(stderr, "row %d column %zu: \"%s\"\n", appendedRow, i + 1,
+                             value.text.c_str());
             fuzz::require(value.isText() && value.text == appended[i],
                           "an appended row reads back");
         }

@@ -102,9 +102,10 @@ std::unique_ptr<PpocrEngine> PpocrEngine::load(const QString &modelDir, QString 
             characters.removeLast();
         characters.prepend(QString());
         characters.append(QStringLiteral(" "));
-        // One run on a blank strip: a file whose steps do not fit, or that asks for more work
-        // or memory than a text line takes, is refused here rather than at every strip.
-        QImage blank(kMinInputWidth, kInputHeight, QImage::Format_Grayscale8);
+        // One run on a blank strip of the widest input (work grows with the width): a file
+        // whose steps do not fit, or that asks for more work or memory than a text line
+        // takes, is refused here rather than at every strip.
+        QImage blank(kMaxInputWidth, kInputHeight, QImage::Format_Grayscale8);
         blank.fill(Qt::white);
         checkedScores(network->run(networkInput(blank)), characters.size());
         return std::unique_ptr<PpocrEngine>(new PpocrEngine(std::move(network), characters));

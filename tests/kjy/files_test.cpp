@@ -79,6 +79,17 @@ TEST(PhraseFileCodec, FallsBackToUtf8WithBomForCharactersGbkLacks)
     EXPECT_EQ(codec.decode(bytes), (QStringList{"张三", "笑😀 한국 ǹ"}));
 }
 
+TEST(PhraseFileCodec, GbkTextThatReadsAsUtf8IsWrittenAsUtf8WithBom)
+{
+    // 绻硑 in GBK (e7 b9 b3 79) is also UTF-8 for 繳y: written in GBK, it came back as 繳y
+    // (a fuzzer's find).
+    const PhraseFileCodec codec(gbk());
+    const QString text = QStringLiteral("绻硑");
+    const QByteArray bytes = codec.encode(text);
+    EXPECT_EQ(bytes, QByteArray("\xEF\xBB\xBF") + text.toUtf8());
+    EXPECT_EQ(codec.decode(bytes), QStringList{text});
+}
+
 TEST(PhraseFileCodec, ReadsUtf8WithoutBomAsNotepadSavesItAndStillReadsGbk)
 {
     const PhraseFileCodec codec(gbk());

@@ -237,7 +237,11 @@ TEST(MainWindow, SettingsDialogInFrontKeepsTheWindowShown)
     MainWindowFixture f(QStringLiteral("contacts.xlsx"));
     Init_window_main &c = f.start();
     f.window->show();
-    ASSERT_EQ(f.window->actions().size(), 1);
+    QAction *settings = nullptr;
+    for (QAction *entry : f.window->actions())
+        if (entry->text() == QStringLiteral("识别设置"))
+            settings = entry;
+    ASSERT_NE(settings, nullptr);
     const platform::WindowHandle mainHandle = c.windowHwind;
     std::vector<platform::FakeEvent> seen;
     // Runs inside the dialog's own event loop; the watcher passes on its thread meanwhile.
@@ -263,7 +267,7 @@ TEST(MainWindow, SettingsDialogInFrontKeepsTheWindowShown)
             std::chrono::seconds(5));
         dialog->close();
     });
-    f.window->actions()[0]->trigger();
+    settings->trigger();
     ASSERT_FALSE(seen.empty()) << "the watcher made no pass";
     EXPECT_EQ(seen[0].call, platform::FakeCall::Show);
     EXPECT_EQ(seen[0].window, mainHandle);

@@ -65,7 +65,7 @@ TEST(RecordView, FoundContactIsShownAndSavedInItsRow)
     f.ui.bt_save->click();
     EXPECT_EQ(cellText(f.workbookPath(), 7, 4), "总监");
     EXPECT_EQ(cellText(f.workbookPath(), 6, 4), "助理");
-    EXPECT_EQ(cellText(f.workbookPath(), 7, 5), "1383838438");
+    EXPECT_EQ(KeHuGuanLi(f.workbookPath()).ws.cell(7, 5).displayText(), "1383838438");
     EXPECT_TRUE(f.alerts().isEmpty());
 }
 
@@ -120,22 +120,22 @@ TEST(RecordView, ContactFoundUnderAnotherSpellingKeepsTheWorkbooksName)
     EXPECT_EQ(KeHuGuanLi(f.workbookPath()).getRow(), 7);
 }
 
-TEST(RecordView, NewContactIsWrittenWithEmptyTextsOnSave)
+// The row reaches the file with the next save, holding the name alone: the cells never
+// filled stay empty rather than becoming empty texts.
+TEST(RecordView, NewContactIsWrittenWithItsNameAloneOnSave)
 {
     MainWindowFixture f(QStringLiteral("contacts.xlsx"));
     Init_window_main &c = f.start();
     c.showContact(QStringLiteral("新客户"));
     f.ui.bt_save->click();
+    EXPECT_EQ(f.remark(), QStringLiteral("已保存"));
 
     KeHuGuanLi book(f.workbookPath());
     EXPECT_EQ(book.getRow(), 8);
     EXPECT_EQ(book.getColumn(), 5);
     EXPECT_EQ(book.ws.cell(8, 1).text, "新客户");
-    for (int column = 2; column <= 5; ++column) {
-        const xlsx::CellValue cell = book.ws.cell(8, column);
-        EXPECT_TRUE(cell.isText()) << "column " << column;
-        EXPECT_EQ(cell.text, "") << "column " << column;
-    }
+    for (int column = 2; column <= 5; ++column)
+        EXPECT_EQ(book.ws.cell(8, column).kind, xlsx::CellValue::Kind::Empty) << column;
 }
 
 TEST(RecordView, EmptyWorkbookTakesTheFirstNameAsLabelThenAppendsIt)
@@ -286,10 +286,10 @@ TEST(RecordView, SaveAfterAColumnWasInsertedElsewhereFollowsTheLabels)
     EXPECT_TRUE(f.alerts().isEmpty()) << f.alerts().join(' ').toStdString();
     EXPECT_EQ(cellText(f.workbookPath(), 7, 4), "五");
     EXPECT_EQ(cellText(f.workbookPath(), 7, 5), "总监");
-    EXPECT_EQ(f.labels(), QStringList({"微信", "昵称", "姓", "名", "职位"}));
-    EXPECT_EQ(f.values(), QStringList({"王五", "", "王", "五", "总监"}));
+    // The table follows the new label row, the last label included.
+    EXPECT_EQ(f.labels(), QStringList({"微信", "昵称", "姓", "名", "职位", "电话"}));
+    EXPECT_EQ(f.values(), QStringList({"王五", "", "王", "五", "总监", "1383838438"}));
 
-    // The table now follows the new label row.
     f.edit(2, QStringLiteral("汪"));
     f.ui.bt_save->click();
     EXPECT_EQ(cellText(f.workbookPath(), 7, 3), "汪");

@@ -4,6 +4,7 @@
 #include "codes/cloud/recognition.h"
 #include "codes/common/console.h"
 #include "name_strips.h"
+#include "ocr/onnx_graph.h"
 #include "ocr/ppocr_engine.h"
 #include "ocr/tesseract_engine.h"
 #include "onnx_bytes.h"
@@ -194,6 +195,42 @@ TEST(LocalEngine, ADamagedNetworkFileIsRefusedWithTheReason)
         EXPECT_FALSE(ocr::PpocrEngine::load(dir.path(), &why));
         EXPECT_TRUE(why.contains("does not load")) << why.toStdString();
     }
+}
+
+TEST(LocalEngine, ANetworkWhoseWorkOutgrowsTheBudgetOnWideStripsIsRefusedAtLoad)
+{
+    // Every value of the strip times every other: a million products on the narrowest strip,
+    // 7.6 * 10^10 on the widest; then five scores per value, as for a list of three.
+    namespace pb = onnx_bytes;
+    auto shape = [](const std::string &name, std::vector<int64_t> dims) {
+        return pb::tensor(
+            name, {int64_t(dims.size())}, pb::kInt64,
+            std::string(reinterpret_cast<const char *>(dims.data()), dims.size() * 8));
+    };
+    const std::string quadratic = pb::model(
+        {pb::node("Reshape", {"x", "column"}, {"c"}), pb::node("Reshape", {"x", "row"}, {"r"}),
+         pb::node("MatMul", {"c", "r"}, {"products"}),
+         pb::node("Slice", {"products"}, {"five"},
+                  {pb::ints("starts", {0}), pb::ints("ends", {5}), pb::ints("axes", {1})}),
+         pb::node("Reshape", {"five", "scores"}, {"y"})},
+        {shape("column", {-1, 1}), shape("row", {1, -1}), shape("scores", {1, -1, 5})});
+    ocr::onnx::Tensor narrow{{1, 3, 48, 8}, std::vector<float>(3 * 48 * 8, 1.f)};
+    EXPECT_EQ(ocr::onnx::Graph::parse(quadratic).run(narrow).shape,
+              (std::vector<int64_t>{1, 3 * 48 * 8, 5}))
+        << "the model runs on a narrow strip";
+
+    QTemporaryDir dir;
+    QFile model(dir.filePath(ocr::PpocrEngine::kModelFile));
+    ASSERT_TRUE(model.open(QIODevice::WriteOnly));
+    model.write(QByteArray::fromStdString(quadratic));
+    model.close();
+    QFile list(dir.filePath(ocr::PpocrEngine::kCharactersFile));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write("a\nb\nc\n");
+    list.close();
+    QString why;
+    EXPECT_FALSE(ocr::PpocrEngine::load(dir.path(), &why));
+    EXPECT_TRUE(why.contains("does not load")) << why.toStdString();
 }
 
 TEST(LocalEngine, WithoutTheNetworkTesseractServesAndOneLineSaysSo)

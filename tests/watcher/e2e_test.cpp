@@ -4,12 +4,14 @@
 // Arguments: the program to run.
 
 #include "fake_chat_process.h"
+#include "main_window_pixels.h"
 #include "platform/desktop.h"
 #include "x_probe.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -50,35 +52,43 @@ QString runPython(const QString &script, const QStringList &args)
     return QString::fromUtf8(python.readAllStandardOutput());
 }
 
-// The workbook as a spreadsheet application would have written it.
+// The workbook as a spreadsheet application would have written it: numbers, dates, truth
+// values and empty cells beside the texts.
 void writeWorkbook(const QString &path)
 {
-    runPython(QStringLiteral("import sys, openpyxl\n"
-                             "wb = openpyxl.Workbook(); ws = wb.active\n"
-                             "for row in [['微信', '姓', '电话'], ['张三', '张', '13800000001'],\n"
-                             "            ['李四', '李', '13800000002'], ['王五', '王', "
-                             "'13800000003']]:\n"
-                             "    ws.append(row)\n"
-                             "wb.save(sys.argv[1])\n"),
-              {path});
+    runPython(
+        QStringLiteral("import sys, datetime, openpyxl\n"
+                       "d = datetime.datetime\n"
+                       "wb = openpyxl.Workbook(); ws = wb.active\n"
+                       "for row in [['微信', '姓', '电话', '评分', '生日', '会员'],\n"
+                       "            ['张三', '张', 13800000001, 4.5, d(1990, 5, 6), True],\n"
+                       "            ['李四', '李', 13800000002, None, d(1985, 1, 2), False],\n"
+                       "            ['王五', '王', 13800000003, 3, None, True]]:\n"
+                       "    ws.append(row)\n"
+                       "wb.save(sys.argv[1])\n"),
+        {path});
 }
 
-// Each row as its cells joined by "|", and the frozen pane's cell last.
+// Each row as its cells, "type:value" or empty, joined by "|", and the frozen pane's cell last.
 QStringList readWorkbook(const QString &path)
 {
-    const QString out =
-        runPython(QStringLiteral("import sys, openpyxl\n"
-                                 "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
-                                 "for row in ws.iter_rows(values_only=True):\n"
-                                 "    print('|'.join('' if v is None else str(v) for v in row))\n"
-                                 "print('frozen ' + str(ws.freeze_panes))\n"),
-                  {path});
+    const QString out = runPython(
+        QStringLiteral("import sys, openpyxl\n"
+                       "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                       "for row in ws.iter_rows(values_only=True):\n"
+                       "    print('|'.join('' if v is None else type(v).__name__ + ':' + str(v)\n"
+                       "                   for v in row))\n"
+                       "print('frozen ' + str(ws.freeze_panes))\n"),
+        {path});
     return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 const QStringList kRowsAsWritten{
-    QStringLiteral("微信|姓|电话"), QStringLiteral("张三|张|13800000001"),
-    QStringLiteral("李四|李|13800000002"), QStringLiteral("王五|王|13800000003")};
+    QStringLiteral("str:微信|str:姓|str:电话|str:评分|str:生日|str:会员"),
+    QStringLiteral(
+        "str:张三|str:张|int:13800000001|float:4.5|datetime:1990-05-06 00:00:00|bool:True"),
+    QStringLiteral("str:李四|str:李|int:13800000002||datetime:1985-01-02 00:00:00|bool:False"),
+    QStringLiteral("str:王五|str:王|int:13800000003|int:3||bool:True")};
 
 FakeChatProcess::Options chatWindow(const QString &title, const QString &wmClass,
                                     QRect rect = QRect(100, 50, 700, 600))
@@ -167,22 +177,61 @@ protected:
     void clickSidebar(int fromBottom)
     {
         const Rect ours = rect(sidebar);
-        desktop.input().moveCursor(ours.x + ours.width / 2, ours.y + ours.height - fromBottom);
-        desktop.input().mouseButton(platform::MouseButton::Left, true);
-        desktop.input().mouseButton(platform::MouseButton::Left, false);
+        clickAt(ours.x + ours.width / 2, ours.y + ours.height - fromBottom);
     }
     void pressSave() { clickSidebar(48); }
     void pressPhrases() { clickSidebar(15); }
-    // Saving the shown row writes it back unchanged when the contact was found, not appended.
-    // The file holds the panes frozen once the program has saved it.
-    void expectSavedAsWritten()
+    // Types "Zh" as the shown contact's 姓, clicks into the chat window as a user going back
+    // to the conversation would, lets `passes` go by there, and presses "保存修改": the file
+    // then holds the new 姓 in the contact's row (`row` of kRowsAsWritten) and every other
+    // cell as it was, of the same type.
+    void expectEditKeptAndSaved(platform::WindowHandle chat, int row,
+                                const std::function<void()> &passes)
     {
+        const auto [clientX, clientY] = windowClientOrigin(sidebar);
+        const QSize client = clientSize(sidebar);
+        std::vector<int> rows;
+        ASSERT_TRUE(eventually([&] {
+            rows = pixels::tableRowMiddles(desktop, sidebar, client.width(), client.height());
+            return rows.size() >= 6;
+        })) << rows.size()
+            << " rows";
+        const int cellX = clientX + client.width() - 30;
+        clickAt(cellX, clientY + rows[1]); // 姓's value
+        ASSERT_TRUE(eventually([&] { return desktop.foregroundWindow() == sidebar; }));
+        clickAt(cellX, clientY + rows[1]);
+        // A click on the current cell opens its editor once the double-click time is over;
+        // keys typed before would start an editor of their own that this one replaces.
+        QThread::msleep(800);
+        for (const char32_t c : std::u32string(U"Zh"))
+            ASSERT_TRUE(desktop.input().typeCharacter(c));
+        const Rect chatRect = rect(chat);
+        clickAt(chatRect.x + chatRect.width / 2, chatRect.y + chatRect.height / 2);
+        ASSERT_TRUE(eventually([&] { return desktop.foregroundWindow() == chat; }));
+        passes();
+
+        const QByteArray before = fileBytes(workbook);
         pressSave();
-        ASSERT_TRUE(eventually(
-            [&] { return readWorkbook(workbook).contains(QStringLiteral("frozen B2")); }));
-        QStringList rows = readWorkbook(workbook);
-        rows.removeLast();
-        EXPECT_EQ(rows, kRowsAsWritten);
+        ASSERT_TRUE(eventually([&] { return fileBytes(workbook) != before; }));
+        QStringList expected = kRowsAsWritten;
+        QStringList cells = expected[row].split(QLatin1Char('|'));
+        cells[1] = QStringLiteral("str:Zh");
+        expected[row] = cells.join(QLatin1Char('|'));
+        expected << QStringLiteral("frozen B2");
+        EXPECT_EQ(readWorkbook(workbook).join(QLatin1Char('\n')).toStdString(),
+                  expected.join(QLatin1Char('\n')).toStdString())
+            << printed().join(QLatin1Char('\n')).toStdString();
+    }
+    void clickAt(int x, int y)
+    {
+        desktop.input().moveCursor(x, y);
+        desktop.input().mouseButton(platform::MouseButton::Left, true);
+        desktop.input().mouseButton(platform::MouseButton::Left, false);
+    }
+    static QByteArray fileBytes(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     QTemporaryDir work;
@@ -206,12 +255,14 @@ TEST_F(ProgramE2E, DocksBesideWeChatFollowsItAndShowsTheRecognizedContact)
         return printedLine([](const QString &l) { return l.contains(QStringLiteral("王五")); });
     })) << printed().join('\n').toStdString();
 
+    // Passes beside an OCR-read chat with an unchanged strip hand over nothing.
+    expectEditKeptAndSaved(wechat.window(), 3, [] { QThread::msleep(1000); });
+
+    ASSERT_TRUE(wechat.command(QStringLiteral("activate")));
     ASSERT_TRUE(wechat.command(QStringLiteral("move 250 120")));
     EXPECT_TRUE(eventually([&] { return rect(wechat.window()).x == 250; }));
     EXPECT_TRUE(eventually([&] { return dockedBeside(wechat.window()); }))
         << "sidebar at " << rect(sidebar).x << "," << rect(sidebar).y;
-
-    expectSavedAsWritten();
 
     // Closing the sidebar while the watcher reads a new strip ends the program cleanly.
     ASSERT_TRUE(wechat.command(QStringLiteral("activate")));
@@ -290,7 +341,7 @@ TEST_F(ProgramE2E, BesideAMaximizedChatWindowTheSidebarStaysOnScreen)
     EXPECT_TRUE(eventually([&] {
         return printedLine([](const QString &l) { return l.contains(QStringLiteral("王五")); });
     })) << printed().join('\n').toStdString();
-    expectSavedAsWritten();
+    expectEditKeptAndSaved(wechat.window(), 3, [] { QThread::msleep(1000); });
 }
 
 TEST_F(ProgramE2E, PhraseWindowStandsBesideTheSidebarWhenTheChatWindowMoves)
@@ -340,7 +391,12 @@ TEST_F(ProgramE2E, QqTitleShowsTheContactBeforeDeng)
     EXPECT_TRUE(eventually([&] { return dockedBeside(qq.window(), 0, 6, -8); }));
     EXPECT_TRUE(eventually(
         [&] { return printedLine([](const QString &l) { return l == QStringLiteral("张三"); }); }));
-    expectSavedAsWritten();
+    // Every pass beside QQ hands the title's name over again.
+    const auto namesHandedOver = [&] { return printed().count(QStringLiteral("张三")); };
+    expectEditKeptAndSaved(qq.window(), 1, [&] {
+        const int before = namesHandedOver();
+        EXPECT_TRUE(eventually([&] { return namesHandedOver() >= before + 3; }));
+    });
 }
 
 TEST_F(ProgramE2E, AnotherApplicationInFrontHidesTheSidebar)

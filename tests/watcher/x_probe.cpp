@@ -27,6 +27,16 @@ std::pair<int, int> windowClientSize(std::uintptr_t window)
     return {attributes.width, attributes.height};
 }
 
+std::pair<int, int> windowClientOrigin(std::uintptr_t window)
+{
+    int x = 0, y = 0;
+    Window child = 0;
+    if (display())
+        XTranslateCoordinates(display(), Window(window), DefaultRootWindow(display()), 0, 0, &x, &y,
+                              &child);
+    return {x, y};
+}
+
 void requestClose(std::uintptr_t window)
 {
     if (!display())

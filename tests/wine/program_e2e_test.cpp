@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -39,24 +40,26 @@ std::wstring hostPath(const char *path)
 
 // The program as users get it, in a folder of its own that also holds its data, started from
 // another folder (as a shortcut or the Run box does), its output in a file there. Given a
-// `programFolder` whose datas is laid out already, the program is copied there.
+// `programFolder` whose datas is laid out already, the program is copied there; otherwise its
+// datas gets a copy of `workbook`.
 class ProgramRun {
 public:
-    explicit ProgramRun(const std::string &phrases = {}, const std::wstring &programFolder = {})
+    explicit ProgramRun(const std::string &phrases = {}, const std::wstring &programFolder = {},
+                        const char *workbook = CN_WORKBOOK)
         : programFolder_(programFolder.empty() ? work_.file(L"customer-notes") : programFolder)
     {
         const std::wstring dist = hostPath(CN_DIST_PROGRAM);
         const std::wstring distFolder = dist.substr(0, dist.rfind(L'\\'));
         EXPECT_TRUE(winetest::copyTree(distFolder, this->programFolder()));
         if (programFolder.empty())
-            layOutData(phrases);
+            layOutData(phrases, workbook);
         start();
     }
 
-    void layOutData(const std::string &phrases)
+    void layOutData(const std::string &phrases, const char *workbook)
     {
         CreateDirectoryW(dataFile(L"").c_str(), nullptr);
-        CopyFileW(hostPath(CN_WORKBOOK).c_str(), workbookPath().c_str(), FALSE);
+        CopyFileW(hostPath(workbook).c_str(), workbookPath().c_str(), FALSE);
         if (!phrases.empty()) {
             winetest::writeFile(phrasePath(), phrases);
             winetest::writeFile(dataFile(L"changed.json"), R"({"Enter键": 2, "Ctrl_Enter键": 0})");
@@ -178,10 +181,22 @@ std::string typeText(const std::u32string &text)
     return {};
 }
 
+// Clicks `at` in the sidebar until the sidebar is in front: under load Wine now and then
+// leaves a click into a window behind the front one without activating it, and a user
+// clicks again. False when three clicks did not do.
+bool clickIntoSidebar(const ProgramRun &run, POINT at)
+{
+    const auto inFront = [&] { return GetForegroundWindow() == hwnd(run.mainWindow()); };
+    for (int attempt = 0; attempt < 3 && !inFront(); ++attempt) {
+        click(at);
+        waitUntil(inFront, 3s);
+    }
+    return inFront();
+}
+
 // Types `text` into the value of the notes table's row `row` as a user does, and gives the
-// centre of "保存修改". While QQ was in front every pass refilled the table; a pass that still
-// saw it there would wipe what is typed, so it types once the sidebar is in front and the
-// passes that print the contact have stopped.
+// centre of "保存修改". Passes that still see the chat window in front hand its contact over
+// again meanwhile; what is typed stays.
 void typeIntoRow(const ProgramRun &run, int row, const std::u32string &text, POINT *save)
 {
     std::vector<int> rows;
@@ -191,15 +206,40 @@ void typeIntoRow(const ProgramRun &run, int row, const std::u32string &text, POI
         << " rows";
     const RECT client = clientOnScreen(run.mainWindow());
     const POINT value{client.right - 40, client.top + rows[std::size_t(row)]};
-    click(value);
-    ASSERT_TRUE(waitUntil([&] { return GetForegroundWindow() == hwnd(run.mainWindow()); }));
+    ASSERT_TRUE(clickIntoSidebar(run, value)) << run.printed();
+    // Clicks and keys sent while Wine is still activating the sidebar go astray: wait until
+    // the passes, which print the contact while QQ is in front, have stopped.
     ASSERT_TRUE(run.waitForQuiet(700ms)) << run.printed();
     click(value);
+    // A click on the current cell opens its editor once the double-click time is over; keys
+    // typed before would start an editor of their own that this one replaces.
+    std::this_thread::sleep_for(800ms);
     ASSERT_EQ(typeText(text), "");
     std::optional<POINT> button;
     ASSERT_TRUE(
         waitUntil([&] { return (button = saveButtonCentre(run.mainWindow())).has_value(); }));
     *save = *button;
+}
+
+// Clicks "保存修改" at `save` until `done`. Under load a click there now and then does
+// nothing (a few times in a few dozen runs, the click seemingly lost); a user whose click did
+// nothing clicks again, and a second save of nothing new writes nothing. False when three
+// clicks did not do.
+bool pressSave(POINT save, const std::function<bool()> &done)
+{
+    for (int attempt = 0; attempt < 3 && !done(); ++attempt) {
+        click(save);
+        waitUntil(done, 5s);
+    }
+    return done();
+}
+
+std::size_t countOf(const std::string &text, const std::string &part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
 }
 
 std::string cellText(const std::wstring &workbook, int row, int column)
@@ -243,7 +283,7 @@ TEST(ProgramUnderWine, ASecondStartShowsTheRunningCopyAndEndsWithZero)
 TEST(ProgramUnderWine, DocksBesideQqShowsTheContactAndHidesBesideAnotherWindow)
 {
     FakeChat qq("qq", {"--name", "张三", "--at", "100,50,800,600"});
-    ProgramRun run;
+    ProgramRun run({}, {}, CN_TYPED_WORKBOOK);
     ASSERT_NE(run.mainWindow(), 0u) << run.printed();
     ASSERT_TRUE(cameToFront(qq.window()));
 
@@ -259,16 +299,41 @@ TEST(ProgramUnderWine, DocksBesideQqShowsTheContactAndHidesBesideAnotherWindow)
     EXPECT_TRUE(IsWindowVisible(hwnd(run.mainWindow())));
     ASSERT_TRUE(run.waitForPrinted("张三\n")) << run.printed();
 
-    // A new 职位 typed into the notes table and "保存修改" reach the workbook file.
+    // A new 职位 typed into the notes table stays while QQ, clicked into to reply, hands its
+    // name over on every pass; "保存修改" then writes it and leaves the other cells' kinds.
     POINT save{};
-    ASSERT_NO_FATAL_FAILURE(typeIntoRow(run, 3, U"总监", &save)); // 职位's value
-    const std::string before = winetest::readFile(run.workbookPath());
-    click(save);
-    ASSERT_TRUE(waitUntil([&] { return winetest::readFile(run.workbookPath()) != before; }))
-        << run.printed();
-    EXPECT_EQ(cellText(run.workbookPath(), 2, 1), "张三");
-    EXPECT_EQ(cellText(run.workbookPath(), 2, 4), "总监");
-    EXPECT_EQ(cellText(run.workbookPath(), 2, 5), "13800000000");
+    ASSERT_NO_FATAL_FAILURE(typeIntoRow(run, 1, U"总监", &save)); // 职位's value
+    click({250, 300});                                            // into the QQ window
+    const auto namesPrinted = [&] { return countOf(run.printed(), "张三\n"); };
+    const std::size_t before = namesPrinted();
+    ASSERT_TRUE(waitUntil([&] { return namesPrinted() >= before + 3; })) << run.printed();
+
+    // Back in the sidebar (on a label, which starts no edit), then "保存修改".
+    const RECT client = clientOnScreen(run.mainWindow());
+    const std::vector<int> rows = tableRowMiddles(run.mainWindow());
+    ASSERT_FALSE(rows.empty());
+    ASSERT_TRUE(clickIntoSidebar(run, {client.left + 10, client.top + rows[0]})) << run.printed();
+    ASSERT_TRUE(waitUntil([&] { return saveButtonCentre(run.mainWindow()).has_value(); }));
+    save = *saveButtonCentre(run.mainWindow());
+    const std::string bytesBefore = winetest::readFile(run.workbookPath());
+    ASSERT_TRUE(pressSave(save, [&] {
+        return winetest::readFile(run.workbookPath()) != bytesBefore;
+    })) << run.printed();
+    const auto book = xlsx::Workbook::open(winetest::readFile(run.workbookPath()));
+    using Kind = xlsx::CellValue::Kind;
+    const struct {
+        int column;
+        Kind kind;
+        const char *shown;
+    } expected[] = {{1, Kind::Text, "张三"},         {2, Kind::Text, "总监"},
+                    {3, Kind::Number, "1383838438"}, {4, Kind::Empty, ""},
+                    {5, Kind::Number, "4.5"},        {6, Kind::DateTime, "1990-05-06 00:00:00"},
+                    {7, Kind::Boolean, "True"}};
+    for (const auto &cell : expected) {
+        const xlsx::CellValue value = book->activeSheet().cell(2, cell.column);
+        EXPECT_EQ(value.kind, cell.kind) << "column " << cell.column;
+        EXPECT_EQ(value.displayText(), cell.shown) << "column " << cell.column;
+    }
 
     FakeChat other("other");
     ASSERT_TRUE(cameToFront(other.window()));
@@ -535,9 +600,9 @@ TEST(ProgramUnderWine, SaveOnAFullDiskKeepsTheWorkbookSaysSoAndWorksOnceThereIsR
 
     POINT save{};
     ASSERT_NO_FATAL_FAILURE(typeIntoRow(run, 2, U"总监", &save)); // 职位's value
-    click(save);
-
-    ASSERT_TRUE(run.waitForPrinted("磁盘已满")) << run.printed();
+    ASSERT_TRUE(pressSave(save, [&] {
+        return run.printed().find("磁盘已满") != std::string::npos;
+    })) << run.printed();
     platform::WindowHandle failed = 0;
     EXPECT_TRUE(waitUntil([&] { return (failed = run.topLevelWindow("保存失败")) != 0; }));
     EXPECT_EQ(winetest::readFile(run.workbookPath()), original);
@@ -548,8 +613,7 @@ TEST(ProgramUnderWine, SaveOnAFullDiskKeepsTheWorkbookSaysSoAndWorksOnceThereIsR
     ASSERT_TRUE(DeleteFileW(widen(volumes.substr(drive, 2) + "\\filler").c_str()));
     PostMessageW(hwnd(failed), WM_CLOSE, 0, 0);
     ASSERT_TRUE(waitUntil([&] { return run.topLevelWindow("保存失败") == 0; }));
-    click(save);
-    ASSERT_TRUE(waitUntil([&] { return winetest::readFile(run.workbookPath()) != original; }))
+    ASSERT_TRUE(pressSave(save, [&] { return winetest::readFile(run.workbookPath()) != original; }))
         << run.printed();
     EXPECT_EQ(cellText(run.workbookPath(), 2, 1), "张三");
     EXPECT_EQ(cellText(run.workbookPath(), 2, 3), "总监");

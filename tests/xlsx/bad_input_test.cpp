@@ -76,6 +76,9 @@ TEST(BadInput, EachFaultIsNamed)
          withSheetData("<row r=\"1\"><c r=\"A1\" t=\"str\"><v>&bomb;</v></c></row>"),
          "undefined entity"},
         {"row number", withSheetData("<row r=\"0\"/>"), "row numbered 0"},
+        // An edit of row 2 or a row appended after it did not read back (a fuzzer's find).
+        {"a row twice", withSheetData("<row r=\"2\"/><row r=\"1\"/><row r=\"2\"/>"),
+         "two rows numbered 2"},
         {"cell name", withSheetData("<row r=\"1\"><c r=\"1A\"/></row>"), "cell named"},
         {"bomb", fixture("bomb.xlsx"), "zip bomb"},
         {"overlap", fixture("overlap.xlsx"), "overlap"},

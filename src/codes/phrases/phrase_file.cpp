@@ -89,8 +89,10 @@ QByteArray PhraseFileCodec::encode(const QString &text) const
 {
     // A round trip tells whether the code page holds every character; canEncode cannot be
     // trusted for this on every platform's codec, and best-fit substitutions fail it too.
+    // The trip goes through reading as a whole: some GBK text is also UTF-8 with a long
+    // sequence (绻硑 is e7 b9 b3 79, 繳y in UTF-8), which reading takes for UTF-8.
     const QByteArray ansi = ansi_->fromUnicode(text);
-    if (ansi_->toUnicode(ansi) == text)
+    if (decodes(ansi) && this->text(ansi) == text)
         return ansi;
     return utf8Bom + text.toUtf8();
 }

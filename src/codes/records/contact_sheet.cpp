@@ -19,6 +19,20 @@ int ContactSheet::findRow(const QString &name) const
     return sameKey;
 }
 
+bool ContactSheet::holdsName(int row, const QString &name) const
+{
+    const xlsx::CellValue first = sheet.cell(row, 1);
+    const std::string exact = name.toStdString();
+    return first.isText() &&
+           (first.text == exact || hasContactNameKey(first.text, contactNameKey(exact)));
+}
+
+QString ContactSheet::nameAt(int row) const
+{
+    const xlsx::CellValue first = sheet.cell(row, 1);
+    return first.isText() ? QString::fromStdString(first.text) : QString();
+}
+
 int ContactSheet::appendContact(const QString &name)
 {
     return sheet.appendRow({name.toStdString()});
@@ -27,12 +41,6 @@ int ContactSheet::appendContact(const QString &name)
 ContactRecord ContactSheet::record(int row) const
 {
     return sheet.row(row);
-}
-
-void ContactSheet::writeValues(int row, const QStringList &values)
-{
-    for (int i = 0; i < values.size(); ++i)
-        writeValue(row, i + 1, values[i]);
 }
 
 void ContactSheet::writeValue(int row, int column, const QString &value)

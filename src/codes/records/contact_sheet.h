@@ -19,13 +19,15 @@ public:
     // spaces, widths or dots); 0 when neither exists. A cell that is not text (a number,
     // say) never matches a name.
     int findRow(const QString &name) const;
+    // True when column A of `row` holds `name`, exactly or by its key, as findRow() matches.
+    bool holdsName(int row, const QString &name) const;
+    // The text in column A of `row`; empty when it holds no text.
+    QString nameAt(int row) const;
     // Appends a row holding only `name` in column A; returns its row number.
     int appendContact(const QString &name);
     // The cells of one row, columns 1..max column.
     ContactRecord record(int row) const;
-    // Writes values[i] as text into column i + 1 of `row`; columns after Z are AA, AB, ...
-    void writeValues(int row, const QStringList &values);
-    // Writes `value` as text into one cell; columns from 1.
+    // Writes `value` as text into one cell; columns from 1, after Z come AA, AB, ...
     void writeValue(int row, int column, const QString &value);
 
 private:

@@ -19,31 +19,17 @@ bool sameLabels(const QStringList &a, const QStringList &b)
     return withoutTrailingBlanks(a) == withoutTrailingBlanks(b);
 }
 
-// The table rows whose values differ from `before`; a value missing there counts as empty.
-std::vector<int> changedRows(const QStringList &values, const QStringList &before)
-{
-    std::vector<int> rows;
-    for (int i = 0; i < values.size(); ++i)
-        if (values[i] != before.value(i))
-            rows.push_back(i);
-    return rows;
-}
-
-// The sheet column for the value of each table row in `rows`: its own while the label row is
-// the one the table was filled with, else the one column whose label is the table row's.
+// The sheet column for the value of each table row in `rows` (see columnForLabel()).
 // Throws SaveFailed naming the labels that no column, or several, carry now.
 std::vector<int> columnsByLabel(const QStringList &shownLabels, const QStringList &labels,
                                 const std::vector<int> &rows)
 {
-    const bool same = sameLabels(shownLabels, labels);
     std::vector<int> columns;
     QStringList lost;
     for (const int i : rows) {
-        const QString label = shownLabels.value(i);
-        const bool unique = shownLabels.count(label) == 1 && labels.count(label) == 1;
-        columns.push_back(same ? i + 1 : unique ? int(labels.indexOf(label)) + 1 : 0);
+        columns.push_back(columnForLabel(shownLabels, labels, i));
         if (columns.back() == 0)
-            lost << QStringLiteral("“%1”").arg(label);
+            lost << QStringLiteral("“%1”").arg(shownLabels.value(i));
     }
     if (!lost.isEmpty())
         throw KeHuGuanLi::SaveFailed(
@@ -61,7 +47,7 @@ PlacedRecord mergeIntoSheet(KeHuGuanLi &book, const ShownContact &shown, const Q
 {
     ContactSheet sheet(book.ws);
     PlacedRecord placed{sheet.findRow(shown.name), true, {}};
-    const std::vector<int> rows = changedRows(values, placed.row ? shown.base : QStringList());
+    const std::vector<int> rows = editedRows(values, placed.row ? shown.base : QStringList());
     const std::vector<int> columns = columnsByLabel(shown.labels, book.getLabel(), rows);
     if (placed.row == 0)
         placed.row = sheet.appendContact(shown.name);
@@ -74,16 +60,47 @@ PlacedRecord mergeIntoSheet(KeHuGuanLi &book, const ShownContact &shown, const Q
 
 } // namespace
 
-PlacedRecord placeRecord(KeHuGuanLi &book, int row, const ShownContact &shown,
-                         const QStringList &values)
+int columnForLabel(const QStringList &shownLabels, const QStringList &labels, int row)
+{
+    if (sameLabels(shownLabels, labels))
+        return row + 1;
+    const QString label = shownLabels.value(row);
+    const bool unique = shownLabels.count(label) == 1 && labels.count(label) == 1;
+    return unique ? int(labels.indexOf(label)) + 1 : 0;
+}
+
+std::vector<int> editedRows(const QStringList &values, const QStringList &base)
+{
+    std::vector<int> rows;
+    for (int i = 0; i < values.size(); ++i)
+        if (values[i] != base.value(i))
+            rows.push_back(i);
+    return rows;
+}
+
+bool readAgainIfChanged(KeHuGuanLi &book)
 {
     const bool changed = book.changedOnDisk();
     if (changed)
         book.reload();
+    return changed;
+}
+
+PlacedRecord placeRecord(KeHuGuanLi &book, int row, const ShownContact &shown,
+                         const QStringList &values)
+{
+    const bool changed = readAgainIfChanged(book);
     // Labels unlike the shown ones without a change on disk: an earlier reload's save was
     // refused, and `row` belongs to the sheet as it was before.
     if (changed || !sameLabels(book.getLabel(), shown.labels))
         return mergeIntoSheet(book, shown, values);
-    ContactSheet(book.ws).writeValues(row, values);
+    ContactSheet sheet(book.ws);
+    for (const int i : editedRows(values, shown.base))
+        sheet.writeValue(row, i + 1, values[i]);
     return {row, false, {}};
+}
+
+int placeDraft(KeHuGuanLi &book, const ShownContact &shown, const QStringList &values)
+{
+    return mergeIntoSheet(book, shown, values).row;
 }

@@ -3,10 +3,18 @@
 #include "codes/cloud/recognition.h"
 #include "codes/cloud/recognition_settings_dialog.h"
 #include "codes/common/console.h"
+#include "codes/common/dialog_parts.h"
+#include "codes/common/status_line.h"
 #include "codes/common/window_look.h"
 #include "codes/phrases/code_ui_kjy.h"
 #include "codes/records/contact_sheet.h"
+#include "codes/records/draft_bar.h"
+#include "codes/records/notes_table.h"
+#include "codes/records/workbook_contacts.h"
 #include "codes/shell/style_sheet.h"
+#include "codes/team/team_contact_store.h"
+#include "codes/team/team_settings_dialog.h"
+#include "codes/team/team_workbook.h"
 #include "codes/watching/docking.h"
 #include "codes/watching/qjbl.h"
 #include "ui_kjy.h"
@@ -35,7 +43,17 @@ Init_window_main::Init_window_main(QMainWindow *window, Ui_MainWindow *ui, MainS
     startPosition = QPoint(desktopWidth - 2, 0);
     kh = std::make_unique<KeHuGuanLi>(excelPath);
     row = kh->getRow();
-    column = kh->getColumn();
+    const team::TeamSettings teamSettings =
+        team::TeamSettingsStore(programSettings(), platform::systemCredentialStore()).effective();
+    if (teamSettings.enabled) {
+        teamContacts = std::make_unique<team::TeamContacts>(teamSettings, QStringLiteral("datas"));
+        auto store = std::make_unique<team::TeamContactStore>(*teamContacts);
+        teamStore = store.get();
+        contacts = std::move(store);
+    } else {
+        contacts = std::make_unique<WorkbookContacts>(*kh, rowSelection, row);
+    }
+    column = contacts->columns();
     set();
 }
 
@@ -52,13 +70,16 @@ void Init_window_main::set()
     window->setWindowFlags(Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint);
     // Context menu entry; the form's buttons stay as they are.
     attachRecognitionSettings(window);
+    team::attachTeamSettings(window, programSettings());
+    if (teamContacts)
+        joinTeam();
 
     // The watcher emits from its own thread; the slots run on the GUI thread.
     qRegisterMetaType<ChatSighting>();
     move_sg = std::make_unique<MySignal>();
     connect(move_sg.get(), &MySignal::move_sg, this, &Init_window_main::move_window,
             Qt::QueuedConnection);
-    connect(move_sg.get(), &MySignal::name_sg, this, &Init_window_main::showContact,
+    connect(move_sg.get(), &MySignal::name_sg, this, &Init_window_main::showNewestName,
             Qt::QueuedConnection);
     connect(
         move_sg.get(), &MySignal::chat_sg, this,
@@ -74,6 +95,12 @@ void Init_window_main::set()
     ui->bt_excel->setToolTip(
         QStringLiteral("你可以打开excel表格然后多增加几个标签,然后修改后重开软件"));
     prepareNotesTable();
+    draftBar = new DraftBar(ui->centralwidget);
+    ui->vbox_main->insertWidget(ui->vbox_main->indexOf(ui->tabw_main) + 1, draftBar);
+    connect(draftBar->saveAllButton(), &QPushButton::clicked, this,
+            &Init_window_main::saveAllDrafts);
+    const QString draftsNotice = drafts.load();
+    showDraftState();
 
     // The recognizer answers the watcher's requests; the cloud client fetches its token here.
     bd = injectedEngine ? injectedEngine
@@ -91,6 +118,10 @@ void Init_window_main::set()
 
     if (!kh->openNotice().isEmpty())
         QTimer::singleShot(0, this, &Init_window_main::tellAboutMovedWorkbook);
+    if (!draftsNotice.isEmpty())
+        QTimer::singleShot(0, this, [this, draftsNotice] {
+            notice.alert(QStringLiteral("草稿无法读取"), draftsNotice);
+        });
 }
 
 void Init_window_main::prepareNotesTable()
@@ -109,41 +140,90 @@ void Init_window_main::prepareNotesTable()
     table->resizeColumnsToContents();
     table->setRowCount(column);
     table->setColumnCount(2);
-    const QStringList labels = kh->getLabel();
+    const QStringList labels = contacts->labels();
     for (int i = 0; i < labels.size(); ++i)
         table->setItem(i, 0, new QTableWidgetItem(labels[i]));
+}
+
+void Init_window_main::showNewestName(const QString &name, const ChatSighting &origin)
+{
+    // A name emitted without going through newestName (a test, say) is served as it came.
+    const auto [newest, from] = newestName->take().value_or(std::make_pair(name, origin));
+    showContact(newest, from);
 }
 
 void Init_window_main::showContact(const QString &name, const ChatSighting &origin)
 {
     belonging.contactShown(name, origin);
-    ContactSheet sheet(kh->ws);
-    std::vector<xlsx::CellValue> record;
-    if (const int found = sheet.findRow(name)) {
-        rowSelection = found;
-        record = sheet.record(found);
+    if (isShownContact(name)) {
+        refreshShownContact();
+        return;
     }
-    loadInfo(record, name);
+    notes::commitOpenEditor(*ui->tabw_main);
+    keepDraft();
+    loadInfo(contacts->show(name), name);
+    if (const Draft *draft = drafts.find(draftName()))
+        applyEdits(*draft);
+    else if (const auto pending = contacts->pendingEdits())
+        applyEdits(*pending);
+    showDraftState();
 }
 
-void Init_window_main::loadInfo(const std::vector<xlsx::CellValue> &record, const QString &name)
+bool Init_window_main::isShownContact(const QString &name) const
+{
+    return name == shown.name && contacts->shows(name);
+}
+
+void Init_window_main::refreshShownContact()
+{
+    const QStringList stored = contacts->shownValues();
+    if (stored == filledValues && contacts->labels() == shown.labels)
+        return;
+    notes::commitOpenEditor(*ui->tabw_main);
+    const Draft edits{shown, tableValues()};
+    loadInfo(stored, shown.name);
+    applyEdits(edits);
+}
+
+void Init_window_main::loadInfo(const QStringList &values, const QString &name)
 {
     QTableWidget *table = ui->tabw_main;
+    filling = true;
     table->clearContents();
-    if (record.empty()) {
-        ContactSheet(kh->ws).appendContact(name);
-        row = kh->getRow();
-        rowSelection = row;
-        setValueCell(0, name);
-    }
-    const QStringList labels = kh->getLabel();
+    // The store may have gained or lost labels since the table was last filled.
+    const QStringList labels = contacts->labels();
+    column = contacts->columns();
+    table->setRowCount(column);
     for (int i = 0; i < labels.size(); ++i)
         table->setItem(i, 0, new QTableWidgetItem(labels[i]));
-    const QStringList values = displayTexts(record);
-    for (int j = 0; j < values.size(); ++j)
+    for (int j = 0; j < values.size() && j < column; ++j)
         setValueCell(j, values[j]);
+    filling = false;
     fitNotesTable();
     shown = {name, labels, tableValues()};
+    filledValues = shown.base;
+}
+
+void Init_window_main::applyEdits(const Draft &draft)
+{
+    QStringList unplaced;
+    filling = true;
+    for (const int i : editedRows(draft.values, draft.contact.base)) {
+        const int target = columnForLabel(draft.contact.labels, shown.labels, i) - 1;
+        if (target >= 0 && target < ui->tabw_main->rowCount())
+            setValueCell(target, draft.values[i]);
+        else
+            unplaced << QStringLiteral("%1：%2").arg(draft.contact.labels.value(i),
+                                                     draft.values[i]);
+    }
+    notes::markUnsaved(*ui->tabw_main, shown.base);
+    filling = false;
+    fitNotesTable();
+    keepDraft();
+    if (!unplaced.isEmpty())
+        notice.alert(QStringLiteral("草稿无法放回"),
+                     QStringLiteral("客户表格的标签行已改动，%1 未保存的修改找不到所属的列：\n%2")
+                         .arg(shown.name, unplaced.join(QLatin1Char('\n'))));
 }
 
 void Init_window_main::setValueCell(int tableRow, const QString &text)
@@ -161,6 +241,39 @@ QStringList Init_window_main::tableValues() const
     return values;
 }
 
+QString Init_window_main::draftName() const
+{
+    const QString stored = contacts->shownName();
+    return stored.isEmpty() ? shown.name : stored;
+}
+
+void Init_window_main::keepDraft()
+{
+    if (contacts->hasShown() &&
+        drafts.put({{draftName(), shown.labels, shown.base}, tableValues()}))
+        writeDrafts();
+}
+
+void Init_window_main::writeDrafts()
+{
+    const QString failure = drafts.write();
+    if (!failure.isEmpty())
+        notice.remark(
+            QStringLiteral("草稿无法写入磁盘（%1）；修改仍在程序中，请尽快保存").arg(failure));
+}
+
+void Init_window_main::showDraftState()
+{
+    QStringList names;
+    bool othersWaiting = false;
+    for (const Draft &draft : drafts.all()) {
+        names << draft.contact.name;
+        othersWaiting = othersWaiting || !contacts->hasShown() || draft.contact.name != draftName();
+    }
+    // The shown contact's own edits are marked in the table; the bar is for the others.
+    draftBar->showDrafts(othersWaiting ? names : QStringList());
+}
+
 ShownNotes Init_window_main::shownNotes() const
 {
     ShownNotes notes;
@@ -175,40 +288,96 @@ ShownNotes Init_window_main::shownNotes() const
 
 void Init_window_main::save()
 {
-    if (rowSelection == 0) {
+    saveRecords(false);
+}
+
+void Init_window_main::saveAllDrafts()
+{
+    saveRecords(true);
+}
+
+void Init_window_main::saveRecords(bool withDrafts)
+{
+    notes::commitOpenEditor(*ui->tabw_main); // what is being typed belongs to the save
+    const QString shownDraft = draftName();
+    const bool contactShown = contacts->hasShown();
+    std::vector<Draft> others;
+    for (const Draft &draft : drafts.all())
+        if (withDrafts && (!contactShown || draft.contact.name != shownDraft))
+            others.push_back(draft);
+    if (!contactShown && others.empty()) {
         notice.remark(QStringLiteral("还没有显示任何联系人，没有可保存的内容"));
         return;
     }
-    bool merged = false;
-    try {
-        const PlacedRecord placed = placeRecord(*kh, rowSelection, shown, tableValues());
-        rowSelection = placed.row;
-        row = kh->getRow();
-        if (placed.merged) {
-            // Show the row as it will be saved: the other program's values with the edits.
-            merged = true;
-            const QString name = shown.name;
-            loadInfo(ContactSheet(kh->ws).record(rowSelection), name);
-            shown.base = placed.base;
-        }
-        kh->save();
-    } catch (const std::exception &failure) {
+    const bool edited = contactShown && !editedRows(tableValues(), shown.base).empty();
+    if (!edited && others.empty() && !contacts->holdsUnsaved()) {
+        notice.remark(QStringLiteral("没有修改，无需保存"));
+        return;
+    }
+    const StoreSave saved = contacts->save(shown, tableValues(), others);
+    if (saved.merged) {
+        // Show the contact as it is saved: the other program's values with the edits.
+        const QString name = shown.name;
+        loadInfo(contacts->shownValues(), name);
+        shown.base = saved.mergedBase;
+    }
+    if (!saved.status) {
+        // The edits may be in the store in memory now, but they are still unsaved.
+        if (contacts->hasShown())
+            filledValues = contacts->shownValues();
         notice.alert(
             QStringLiteral("保存失败"),
             QStringLiteral("%1\n\n你的修改还在表格里，没有丢失。请先处理上面的问题（例如腾出磁盘"
                            "空间，或在 Excel 或 WPS 中关闭这个文件），然后再点击“保存修改”。")
-                .arg(QString::fromStdString(failure.what())));
+                .arg(QString::fromStdString(saved.status.error)));
         return;
     }
-    const QStringList saved = tableValues();
-    shown = {saved.value(0), kh->getLabel(), saved};
-    if (merged)
+    drafts.remove(shownDraft);
+    for (const QString &name : saved.placedDrafts)
+        drafts.remove(name);
+    writeDrafts();
+    if (contacts->hasShown()) {
+        const QStringList values = tableValues();
+        QStringList base = values;
+        for (const auto &[tableRow, stored] : saved.keptBack)
+            if (tableRow >= 0 && tableRow < base.size())
+                base[tableRow] = stored; // still an edit: the next save writes it knowingly
+        shown = {values.value(0), contacts->labels(), base};
+        filledValues = contacts->shownValues();
+        filling = true;
+        notes::markUnsaved(*ui->tabw_main, shown.base);
+        filling = false;
+        if (!saved.keptBack.empty())
+            keepDraft();
+    }
+    showDraftState();
+    if (!saved.refusedDrafts.isEmpty())
+        notice.alert(QStringLiteral("部分草稿没有保存"),
+                     saved.refusedDrafts.join(QLatin1Char('\n')));
+    if (saved.merged)
         notice.remark(QStringLiteral("客户表格已被其他程序修改过：已重新读取，并保存了你的修改"));
+    else if (!saved.remark.isEmpty())
+        notice.remark(saved.remark);
+    else
+        notice.remark(
+            saved.placedDrafts.isEmpty()
+                ? QStringLiteral("已保存")
+                : QStringLiteral("已保存（含 %1 位联系人的草稿）").arg(saved.placedDrafts.size()));
 }
 
-void Init_window_main::cellChanged(int, int)
+void Init_window_main::cellChanged(int, int column)
 {
+    // The program's own filling fits the table once when it is done.
+    if (filling)
+        return;
     fitNotesTable();
+    if (column != 1 || !contacts->hasShown())
+        return;
+    filling = true;
+    notes::markUnsaved(*ui->tabw_main, shown.base);
+    filling = false;
+    keepDraft();
+    showDraftState();
 }
 
 void Init_window_main::fitNotesTable()
@@ -239,13 +408,119 @@ bool Init_window_main::eventFilter(QObject *watched, QEvent *event)
 
 void Init_window_main::close(QCloseEvent *)
 {
+    notes::commitOpenEditor(*ui->tabw_main); // a value being typed is kept as a draft
+    keepDraft();
     // The event stays accepted: the window then closes and deletes itself.
     QCoreApplication::exit(0);
 }
 
+void Init_window_main::joinTeam()
+{
+    teamLine = std::make_unique<StatusLine>(ui->vbox_main, QStringLiteral("team_state"));
+    teamLine->show(teamContacts->stateNotice());
+    connect(teamContacts.get(), &team::TeamContacts::reachabilityChanged, this,
+            [this](bool, const QString &state) {
+                teamLine->show(state);
+                if (contacts->hasShown()) {
+                    teamStore->reread();
+                    refreshShownContact();
+                } else {
+                    column = contacts->columns();
+                    prepareNotesTable();
+                }
+            });
+    connect(teamContacts.get(), &team::TeamContacts::contactChanged, this,
+            [this](qint64 id, const QString &who) { colleagueSaved(id, who); });
+    connect(teamContacts.get(), &team::TeamContacts::outboxSent, this,
+            [this](int written, const std::vector<team::TeamContacts::HeldEdit> &held,
+                   const QString &failure) { outboxSent(written, held, failure); });
+    addContextMenuEntry(window, QStringLiteral("从Excel表导入"), [this] { importWorkbook(); });
+    if (!teamContacts->outboxNotice().isEmpty())
+        QTimer::singleShot(0, this, [this] {
+            notice.alert(QStringLiteral("团队修改无法读取"), teamContacts->outboxNotice());
+        });
+}
+
+void Init_window_main::colleagueSaved(qint64 contactId, const QString &who)
+{
+    if (contactId != teamStore->shownId())
+        return;
+    notes::commitOpenEditor(*ui->tabw_main);
+    const bool unsaved = !editedRows(tableValues(), shown.base).empty();
+    teamStore->reread();
+    refreshShownContact();
+    printLine(QStringLiteral("团队: %1 已由 %2 更新").arg(shown.name, who));
+    notice.remark(
+        unsaved ? QStringLiteral("同事 %1 刚修改了这位联系人；你未保存的修改仍在表格里").arg(who)
+                : QStringLiteral("同事 %1 刚修改了这位联系人").arg(who));
+}
+
+void Init_window_main::outboxSent(int written,
+                                  const std::vector<team::TeamContacts::HeldEdit> &held,
+                                  const QString &failure)
+{
+    QStringList lines;
+    for (const auto &h : held)
+        lines << QStringLiteral("%1 的「%2」：%3 已改为「%4」，你的「%5」没有写入")
+                     .arg(h.contact, h.conflict.label, h.conflict.changedBy, h.conflict.theirs,
+                          h.conflict.mine);
+    if (!lines.isEmpty())
+        notice.alert(
+            QStringLiteral("部分离线修改没有写入"),
+            lines.join(QLatin1Char('\n')) +
+                QStringLiteral("\n\n打开这位联系人，修改会显示为未保存；再按“保存修改”将覆盖。"));
+    else if (!failure.isEmpty())
+        notice.remark(failure);
+    else if (written > 0)
+        notice.remark(QStringLiteral("离线时保存的 %1 处修改已发送到团队服务器").arg(written));
+    if (contacts->hasShown()) {
+        teamStore->reread();
+        refreshShownContact();
+    }
+}
+
+void Init_window_main::importWorkbook()
+{
+    team::TeamStore *store = teamContacts->store();
+    if (!store) {
+        notice.remark(QStringLiteral("团队服务器现在连不上，无法导入"));
+        return;
+    }
+    const team::ImportReport report = team::importSheet(*store, kh->ws);
+    QStringList lines;
+    lines << QStringLiteral("新增联系人 %1 位，写入资料 %2 项。")
+                 .arg(report.contactsAdded)
+                 .arg(report.valuesWritten);
+    if (!report.differing.empty()) {
+        lines << QStringLiteral("以下 %1 项团队里已有不同的值，没有覆盖：")
+                     .arg(int(report.differing.size()));
+        for (const auto &d : report.differing)
+            lines << QStringLiteral("%1 的「%2」：团队「%3」，Excel表「%4」")
+                         .arg(d.contact, d.label, d.stored, d.inWorkbook);
+    }
+    if (!report.failure.isEmpty())
+        lines << QStringLiteral("导入中断：") + report.failure;
+    notice.alert(QStringLiteral("从Excel表导入"), lines.join(QLatin1Char('\n')));
+    if (contacts->hasShown()) {
+        teamStore->reread();
+        refreshShownContact();
+    }
+}
+
 void Init_window_main::open_excel()
 {
-    const QString path = QDir::currentPath() + QLatin1Char('/') + excelPath;
+    QString path = QDir::currentPath() + QLatin1Char('/') + excelPath;
+    if (teamContacts) {
+        // In a team the store is the record: Excel opens a snapshot of it.
+        team::TeamStore *store = teamContacts->store();
+        path = QDir::currentPath() + QStringLiteral("/datas/团队客户资料（快照）.xlsx");
+        const QString failure =
+            store ? team::writeSnapshot(*store, path) : QStringLiteral("团队服务器现在连不上");
+        if (!failure.isEmpty()) {
+            notice.remark(QStringLiteral("无法生成团队资料的快照：") + failure);
+            return;
+        }
+    }
 #ifdef _WIN32
     const std::string bytes = path.toStdString(); // the back end widens UTF-8
 #else
@@ -265,10 +540,13 @@ void Init_window_main::tellAboutMovedWorkbook()
 void Init_window_main::getWeChatNameNow()
 {
     MySignal *carrier = move_sg.get();
+    // A name waiting for the GUI thread is replaced by a newer one, so a GUI thread held up
+    // for a while (a modal dialog, a slow disk) has no backlog of stale names to work off.
     ForegroundWatcher::Outputs outputs{
         [carrier](int x, int y, int w, int h) { emit carrier->move_sg(x, y, w, h); },
-        [carrier](const QString &name, const ChatSighting &origin) {
-            emit carrier->name_sg(name, origin);
+        [carrier, names = newestName](const QString &name, const ChatSighting &origin) {
+            if (names->put({name, origin}))
+                emit carrier->name_sg(name, origin);
         },
         [carrier](const ChatSighting &chat) { emit carrier->chat_sg(chat); }};
     auto pass = std::make_shared<ForegroundWatcher>(desktop, bd, windowHwind, hwnd_kjyj, imagePath,

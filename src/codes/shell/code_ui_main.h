@@ -3,11 +3,15 @@
 // window up, owns the customer workbook and the notes table's record view, and wires the
 // buttons, the table and the foreground watcher's signals.
 
+#include "codes/common/newest_value.h"
 #include "codes/common/user_notice.h"
 #include "codes/phrases/placeholders.h"
+#include "codes/records/contact_store.h"
+#include "codes/records/drafts.h"
 #include "codes/records/record_saver.h"
 #include "codes/records/xlsxCaoZuo.h"
 #include "codes/shell/contact_belonging.h"
+#include "codes/team/team_contact_store.h"
 #include "codes/watching/docking.h"
 #include "codes/watching/foreground_watcher.h"
 #include "ocr/ocr_engine.h"
@@ -22,8 +26,11 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
+class DraftBar;
+class StatusLine;
 class Init_ui_kjy;
 class QCloseEvent;
 class QMainWindow;
@@ -59,15 +66,22 @@ public:
     // Starts the foreground watcher on its own thread; it stops when the application quits.
     void getWeChatNameNow();
 
-    // Fills the notes table with `record`; an empty record appends a row for `name` first.
-    void loadInfo(const std::vector<xlsx::CellValue> &record, const QString &name);
+    // Fills the notes table with `record`, the shown contact's values; the table's rows
+    // follow the store's labels.
+    void loadInfo(const QStringList &record, const QString &name);
+    // Every row of the notes table as it stands, an edited label included, for placeholders.
+    ShownNotes shownNotes() const;
 
 public slots:
-    // Shows the contact's row, appending one for a name not in the sheet.
+    // Shows the contact's row, appending one for a name not in the sheet. The contact
+    // already shown keeps the user's edits; the edits of a contact it replaces are kept as
+    // that contact's draft and come back when it is shown again.
     // `origin` is the conversation the name was read from (none: not read from a chat).
     void showContact(const QString &name, const ChatSighting &origin = {});
-    // "保存修改": writes the shown row into the workbook and saves the file.
+    // "保存修改": writes the values the user changed in the shown row and saves the file.
     void save();
+    // "保存全部草稿": as save(), and the drafts of the other contacts with it.
+    void saveAllDrafts();
     void cellChanged(int row, int column);
     // Replaces the main window's close handling: ends the event loop with exit code 0.
     void close(QCloseEvent *event);
@@ -86,12 +100,32 @@ protected:
 private:
     void prepareNotesTable();
     void fitNotesTable();
+    // Serves name_sg with the newest name the watcher handed over.
+    void showNewestName(const QString &name, const ChatSighting &origin);
+    bool isShownContact(const QString &name) const;
+    // Shows the stored values that changed since the shown contact was filled in, keeping
+    // the user's edits; does nothing while nothing changed.
+    void refreshShownContact();
+    // Puts a draft's edits into the table under their labels.
+    void applyEdits(const Draft &draft);
+    // The name the shown contact's draft is kept under: its row's name in the sheet, so that
+    // names read in other spellings (tolerated by the lookup) find the same draft.
+    QString draftName() const;
+    // Keeps the shown contact's edits in the draft file (or forgets them when there are none).
+    void keepDraft();
+    void saveRecords(bool withDrafts);
+    void writeDrafts();
+    void showDraftState();
     void setValueCell(int tableRow, const QString &text);
     // The texts of the table's value column; a cell never filled gives an empty text.
     QStringList tableValues() const;
-    // Every row of the notes table as it stands, an edited label included, for placeholders.
-    ShownNotes shownNotes() const;
     void tellAboutMovedWorkbook();
+    // Team mode: the server's state in the window, colleagues' saves, the outbox, import.
+    void joinTeam();
+    void colleagueSaved(qint64 contactId, const QString &who);
+    void outboxSent(int written, const std::vector<team::TeamContacts::HeldEdit> &held,
+                    const QString &failure);
+    void importWorkbook();
 
 public:
     QPointer<QMainWindow> window;
@@ -104,6 +138,11 @@ public:
     int rowSelection = 0; // the sheet row shown in the notes table, 0 before any
     const QString excelPath = QStringLiteral("datas/客户信息.xlsx");
     std::unique_ptr<KeHuGuanLi> kh;
+    // Where the shown contacts live: the workbook `kh`, or a team's shared store.
+    std::unique_ptr<ContactStore> contacts;
+    // In team mode: the team's store, and the same store as the record view sees it.
+    std::unique_ptr<team::TeamContacts> teamContacts;
+    team::TeamContactStore *teamStore = nullptr;
     std::unique_ptr<MySignal> move_sg;
     std::shared_ptr<ocr::Engine> bd;
     QString imagePath;
@@ -119,6 +158,16 @@ private:
     UserNotice notice;
     ContactBelonging belonging;
     ShownContact shown;
+    // The shown contact's values in the workbook in memory when the table was filled; they
+    // differ from shown.base after a failed save has put the edits there.
+    QStringList filledValues;
+    DraftStore drafts{QStringLiteral("datas/drafts.json")};
+    DraftBar *draftBar = nullptr;
+    std::unique_ptr<StatusLine> teamLine; // the team server's state, in team mode
+    // Names from the watcher: the GUI thread serves only the newest of those waiting.
+    using NamedChat = std::pair<QString, ChatSighting>;
+    std::shared_ptr<NewestValue<NamedChat>> newestName = std::make_shared<NewestValue<NamedChat>>();
+    bool filling = false; // set while the program itself fills the table
     std::shared_ptr<ocr::Engine> injectedEngine;
     // The window whose close events end the program; only ever compared, never followed.
     const QObject *filteredWindow = nullptr;

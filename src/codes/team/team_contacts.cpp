@@ -1,5 +1,6 @@
 #include "codes/team/team_contacts.h"
 
+#include "codes/common/console.h"
 #include "codes/team/team_messages.h"
 
 #include <QCoreApplication>
@@ -27,7 +28,7 @@ TeamContacts::TeamContacts(const TeamSettings &settings, const QString &folder, 
                 if (up)
                     self->serverAnswered();
                 else
-                    self->serverLost(why);
+                    self->serverLost({QString(), why, true});
             },
             Qt::QueuedConnection);
     };
@@ -59,7 +60,7 @@ void TeamContacts::serverAnswered()
     PgFailure failure;
     store_ = TeamStore::open(settings_.connectionParameters(), &failure);
     if (!store_) {
-        serverLost(failure.message.isEmpty() ? QString() : describeFailure(failure));
+        serverLost(failure);
         return;
     }
     auto labels = store_->labels();
@@ -70,12 +71,13 @@ void TeamContacts::serverAnswered()
     emit reachabilityChanged(true, notice_);
 }
 
-void TeamContacts::serverLost(const QString &why)
+void TeamContacts::serverLost(const PgFailure &failure)
 {
     store_.reset();
     cache_.flush();
+    printLine(describeFailure(failure)); // libpq's own words go to the printed line
     notice_ =
-        (why.contains(QStringLiteral("（")) ? why : describeFailure({QString(), why, true})) +
+        describeCause(failure) +
         QStringLiteral("。显示的是上次看到的资料，保存的修改先留在本机，服务器恢复后自动发送。");
     emit reachabilityChanged(false, notice_);
 }
@@ -97,7 +99,7 @@ TeamContacts::Shown TeamContacts::show(const QString &name)
             return shown;
         }
         if (found.failure.connectionLost)
-            serverLost(describeFailure(found.failure));
+            serverLost(found.failure);
     }
     const auto cached = cache_.find(name);
     shown.source = cached ? Source::Cache : Source::NotSeen;
@@ -125,7 +127,7 @@ TeamContacts::SaveResult TeamContacts::save(const Shown &shown, const std::vecto
             result.failure = describeFailure(saved.failure);
             return result;
         }
-        serverLost(describeFailure(saved.failure));
+        serverLost(saved.failure);
     }
     result.failure = outbox_.add(shown.contact.name, shown.contact.id, edits);
     result.queued = result.failure.isEmpty();

@@ -72,7 +72,7 @@ signals:
 
 private:
     void serverAnswered();
-    void serverLost(const QString &why);
+    void serverLost(const PgFailure &failure);
     void sendOutbox();
     void remember(const TeamContact &contact);
 

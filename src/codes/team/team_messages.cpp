@@ -35,16 +35,19 @@ const Cause kCauses[] = {
 
 } // namespace
 
-QString describeFailure(const PgFailure &failure)
+QString describeCause(const PgFailure &failure)
 {
-    QString told = QStringLiteral("团队服务器出错");
     for (const Cause &cause : kCauses) {
         const bool byState = cause.sqlState && failure.sqlState == QLatin1String(cause.sqlState);
-        if (byState || failure.message.contains(QLatin1String(cause.words), Qt::CaseInsensitive)) {
-            told = QString::fromUtf8(cause.told);
-            break;
-        }
+        if (byState || failure.message.contains(QLatin1String(cause.words), Qt::CaseInsensitive))
+            return QString::fromUtf8(cause.told);
     }
+    return QStringLiteral("团队服务器出错");
+}
+
+QString describeFailure(const PgFailure &failure)
+{
+    const QString told = describeCause(failure);
     if (failure.message.isEmpty())
         return told;
     return told + QStringLiteral("（") + failure.message + QStringLiteral("）");

@@ -9,5 +9,7 @@
 namespace team {
 
 QString describeFailure(const PgFailure &failure);
+// The cause alone, for a line in the window.
+QString describeCause(const PgFailure &failure);
 
 } // namespace team

@@ -116,9 +116,17 @@ void Sheet::parse()
         throw XmlError("the active sheet is no worksheet");
     if (sheetDataName_.empty())
         throw XmlError("the worksheet has no sheetData");
-    if (!rowsInFileOrder_)
+    if (!rowsInFileOrder_) {
         std::stable_sort(rows_.begin(), rows_.end(),
                          [](const Row &a, const Row &b) { return a.number < b.number; });
+        // Two rows of one number leave no single place for that row's cells: an edit there
+        // or a row appended after them did not read back once saved.
+        const auto twice =
+            std::adjacent_find(rows_.begin(), rows_.end(),
+                               [](const Row &a, const Row &b) { return a.number == b.number; });
+        if (twice != rows_.end())
+            throw XmlError("two rows numbered " + std::to_string(twice->number));
+    }
     checkHead({std::string_view(xml_).substr(0, sheetDataBegin_), rootName_, sheetDataName_});
 }
 

@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 # Writes the customer workbooks the main window tests open (run with Debian's python3-openpyxl;
 # the results are committed beside this script).
+import datetime
+
 import openpyxl
 
 LABELS = ["微信", "姓", "名", "职位", "电话"]
@@ -25,3 +27,11 @@ def save(rows, path):
 
 save([LABELS] + CONTACTS, "contacts.xlsx")
 save([["标签%d" % i for i in range(1, 31)], ["赵六"]], "thirty_labels.xlsx")
+# Cells of every kind a spreadsheet application writes, and an empty one between them.
+save(
+    [
+        ["微信", "职位", "电话", "备注", "评分", "生日", "会员"],
+        ["张三", "主任", 1383838438, None, 4.5, datetime.datetime(1990, 5, 6), True],
+    ],
+    "typed_cells.xlsx",
+)
