@@ -150,11 +150,7 @@ RECT clientOnScreen(platform::WindowHandle window)
 
 void click(POINT at)
 {
-    ASSERT_TRUE(input().moveCursor(at.x, at.y));
-    std::this_thread::sleep_for(50ms);
-    ASSERT_TRUE(input().mouseButton(platform::MouseButton::Left, true));
-    std::this_thread::sleep_for(20ms);
-    ASSERT_TRUE(input().mouseButton(platform::MouseButton::Left, false));
+    ASSERT_EQ(winetest::clickAt(at.x, at.y), "");
 }
 
 // The middle of the "保存修改" button on the screen.
@@ -491,10 +487,36 @@ std::string ansiBytes(const std::wstring &text)
 
 // Opens "快捷语句" from the lowest button of the main window; 0 when it did not open or
 // did not come to the front, with `why` saying which.
+// The middle of "快捷语句", the lowest button, below "保存修改" as the screen shows them, once
+// the window's layout has caught up with its size: just after docking, the buttons may still
+// stand where the taller parked window had them, "保存修改" over the new bottom edge. The
+// pixels are read at the buttons' left end, away from their texts.
+std::optional<POINT> phraseButtonCentre(platform::WindowHandle main)
+{
+    RECT client{};
+    GetClientRect(hwnd(main), &client);
+    const auto shot = desktop().captureClientRegion(main, {4, 0, 1, client.bottom});
+    if (!shot)
+        return std::nullopt;
+    int saveBottom = -1;
+    for (int y = shot->height - 1; y >= 0 && saveBottom < 0; --y)
+        if (shot->at(0, y) == 0xff1a73e8u)
+            saveBottom = y + 1;
+    if (saveBottom < 0 || client.bottom - saveBottom < 16)
+        return std::nullopt;
+    POINT centre{client.right / 2, (saveBottom + client.bottom) / 2};
+    ClientToScreen(hwnd(main), &centre);
+    return centre;
+}
+
 platform::WindowHandle openPhraseWindow(const ProgramRun &run, std::string &why)
 {
-    const RECT main = clientOnScreen(run.mainWindow());
-    click({(main.left + main.right) / 2, main.bottom - 8});
+    std::optional<POINT> button;
+    if (!waitUntil([&] { return (button = phraseButtonCentre(run.mainWindow())).has_value(); })) {
+        why = "no 快捷语句 button below 保存修改 on the screen\n";
+        return 0;
+    }
+    click(*button);
     platform::WindowHandle phrases = 0;
     const bool opened = waitUntil([&] { return (phrases = run.topLevelWindow("快捷语句")) != 0; });
     // Shown is not yet in front: a click and keys sent before Wine has activated the new
