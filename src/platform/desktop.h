@@ -109,10 +109,10 @@ public:
     // Never waits on the window's thread, so it is safe against the program's own windows.
     virtual bool isOwnProcessWindow(WindowHandle window) = 0;
     // May take effect only once the window's thread gets to it (Win32: ShowWindowAsync), so
-    // a caller never waits on the program's own GUI thread.
+    // a caller never waits on the program's own GUI thread. Shown without taking the front.
     virtual Status showWindow(WindowHandle window) = 0;
     virtual Status hideWindow(WindowHandle window) = 0;
-    // SetWindowPos(window, HWND_TOPMOST, outer rect, SWP_SHOWWINDOW).
+    // SetWindowPos(window, HWND_TOPMOST, outer rect, SWP_SHOWWINDOW | SWP_NOACTIVATE).
     virtual Status placeTopmost(WindowHandle window, const Rect &outer) = 0;
     // Asks for the window to come to the front with the keyboard focus and returns at once:
     // window systems carry the request out asynchronously. Fails only when the request

@@ -104,7 +104,11 @@ TEST(FullDiskE2E, SaveOnAFullDiskKeepsTheWorkbookSaysSoAndWorksOnceThereIsRoom)
         return printed.contains(text);
     };
     platform::WindowHandle main = 0;
-    ASSERT_TRUE(waitFor([&] { return (main = frontWindowTitled("客户备注")) != 0; }));
+    ASSERT_TRUE(waitFor([&] { return (main = xtools::windowTitled("客户备注")) != 0; }));
+    // openbox gives a new window the front unless another one holds it; a chat window
+    // activated before the sidebar has had it would lose the front again, so wait (bounded,
+    // as the window manager may also leave the front where it is) for it.
+    waitFor([&] { return frontWindowTitled("客户备注") == main; }, 3000);
     ASSERT_TRUE(chat.command("activate"));
     ASSERT_TRUE(waitFor([&] { return hasPrinted("张三"); })) << printed.toStdString();
     QRect client;

@@ -173,9 +173,20 @@ protected:
                ours.y == chatRect.y + dy;
     }
     // Clicks the sidebar `fromBottom` pixels above its bottom edge, in the middle: the
-    // buttons "保存修改" and "快捷语句" stand last, one above the other.
+    // buttons "保存修改" and "快捷语句" stand last, one above the other. Docking moves the
+    // sidebar and then resizes it, so it aims once the frame and client area have held
+    // still for a few reads: a point taken between the two misses the buttons.
     void clickSidebar(int fromBottom)
     {
+        const auto geometry = [&] { return std::make_pair(rect(sidebar), clientSize(sidebar)); };
+        auto last = geometry();
+        int unchanged = 0;
+        EXPECT_TRUE(eventually([&] {
+            const auto now = geometry();
+            unchanged = now == last ? unchanged + 1 : 0;
+            last = now;
+            return unchanged >= 5;
+        })) << "the sidebar kept moving";
         const Rect ours = rect(sidebar);
         clickAt(ours.x + ours.width / 2, ours.y + ours.height - fromBottom);
     }

@@ -654,3 +654,33 @@ TEST_F(WatcherTest, AnotherChatWindowWithTheSameStripBytesIsReadAgain)
 }
 
 } // namespace
+
+// The sidebar is sent beside a chat window only once a pass has seen where it is: the pass
+// that sees it move or come to the front finds the sidebar where it stood, and a strip it
+// covers is read by the next pass. Where the sidebar covers the strip for good, that next
+// pass reads it all the same.
+TEST_F(WatcherTest, AStripTheSidebarCoversWhileTheChatWindowMovesIsReadOnceItStandsStill)
+{
+    const WindowHandle chat = addChat("微信", "WeChatMainWndForPC");
+    desktop.setRect(mainHandle, {500, 40, 228, 538}); // over the strip (329, 23) of the chat
+    desktop.setForeground(chat);
+    passes(1);
+    EXPECT_TRUE(engine->requests.empty()) << "read with the sidebar over it";
+    EXPECT_TRUE(desktop.eventLines({FakeCall::Capture}).empty());
+    EXPECT_EQ(moves.size(), 1u) << "the sidebar is still sent beside the chat";
+    EXPECT_EQ(get_chat_sighting().state, ChatNameState::Reading);
+
+    desktop.setRect(mainHandle, {900, 50, 228, 538}); // docked
+    passes(1);
+    EXPECT_EQ(names, std::vector<QString>{QStringLiteral("张三")});
+
+    // Moved under the sidebar, which then cannot leave it (no room on either side).
+    desktop.setRect(chat, {300, 40, 800, 600});
+    desktop.setRect(mainHandle, {600, 40, 228, 538});
+    desktop.setClientPixels(chat, filled(800, 600, 0xff102030));
+    engine->answers = {linesResult({QStringLiteral("李四")})};
+    passes(1);
+    EXPECT_EQ(engine->requests.size(), 1u);
+    passes(1);
+    EXPECT_EQ(engine->requests.size(), 2u) << "standing still, the strip is read";
+}

@@ -150,18 +150,7 @@ RECT clientOnScreen(platform::WindowHandle window)
 
 void click(POINT at)
 {
-    // Wine now and then puts the pointer back where the X server last had it just after it
-    // was moved; a press then lands on whatever stands there (often 保存修改, clicked last).
-    // Press only once the pointer stands where it was sent.
-    POINT now{};
-    for (int attempt = 0; attempt < 20 && !(now.x == at.x && now.y == at.y); ++attempt) {
-        ASSERT_TRUE(input().moveCursor(at.x, at.y));
-        std::this_thread::sleep_for(50ms);
-        GetCursorPos(&now);
-    }
-    ASSERT_TRUE(input().mouseButton(platform::MouseButton::Left, true));
-    std::this_thread::sleep_for(20ms);
-    ASSERT_TRUE(input().mouseButton(platform::MouseButton::Left, false));
+    ASSERT_EQ(winetest::clickAt(at.x, at.y), "");
 }
 
 // The middle of the "保存修改" button on the screen.

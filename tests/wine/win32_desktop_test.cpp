@@ -390,3 +390,30 @@ TEST(Win32CredentialStore, SecretsRoundTripAsUtf8)
     EXPECT_EQ(store.read(name), std::nullopt);
     EXPECT_TRUE(store.remove(name)) << "removing what is not there is no failure";
 }
+
+// The sidebar and the phrase window are shown and placed beside the chat window while the
+// user types there: neither may take the front (Wine hands it over on any activation).
+TEST(Win32Windows, ShowingOrPlacingAnOwnWindowLeavesTheChatInFront)
+{
+    FakeChat chat("qq", {"--at", "100,50,600,400"});
+    ASSERT_NO_FATAL_FAILURE(frontAndSettled(chat));
+    const HWND own = CreateWindowExW(0, L"STATIC", L"客户备注", WS_POPUP, 0, 0, 50, 50, nullptr,
+                                     nullptr, nullptr, nullptr);
+    ASSERT_NE(own, nullptr);
+    const auto handle = platform::WindowHandle(own);
+
+    ASSERT_TRUE(desktop().placeTopmost(handle, {800, 100, 200, 200}));
+    pumpMessages();
+    EXPECT_TRUE(IsWindowVisible(own));
+    EXPECT_EQ(desktop().foregroundWindow(), chat.window()) << "placing took the front";
+
+    ShowWindow(own, SW_HIDE);
+    ASSERT_NO_FATAL_FAILURE(frontAndSettled(chat));
+    ASSERT_TRUE(desktop().showWindow(handle));
+    EXPECT_TRUE(waitUntil([&] {
+        pumpMessages();
+        return IsWindowVisible(own);
+    }));
+    EXPECT_EQ(desktop().foregroundWindow(), chat.window()) << "showing took the front";
+    DestroyWindow(own);
+}

@@ -23,6 +23,50 @@ bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds
     return true;
 }
 
+namespace {
+
+bool cursorAt(int x, int y)
+{
+    POINT p{};
+    return GetCursorPos(&p) && p.x == x && p.y == y;
+}
+
+} // namespace
+
+bool placeCursor(int x, int y, std::chrono::milliseconds timeout)
+{
+    using clock = std::chrono::steady_clock;
+    // Long enough for the events of a window just mapped or raised to have been read.
+    constexpr auto held = std::chrono::milliseconds(100);
+    auto since = clock::now();
+    if (!input().moveCursor(x, y))
+        return false;
+    return waitUntil(
+        [&] {
+            if (!cursorAt(x, y)) {
+                input().moveCursor(x, y);
+                since = clock::now();
+                return false;
+            }
+            return clock::now() - since >= held;
+        },
+        timeout);
+}
+
+std::string clickAt(int x, int y)
+{
+    const std::string where = std::to_string(x) + "," + std::to_string(y);
+    if (!placeCursor(x, y))
+        return "the cursor would not stay at " + where;
+    if (!input().mouseButton(platform::MouseButton::Left, true))
+        return "the button press failed";
+    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // held as a press
+    const bool stayed = cursorAt(x, y);
+    if (!input().mouseButton(platform::MouseButton::Left, false))
+        return "the button release failed";
+    return stayed ? std::string() : "the cursor left " + where + " between press and release";
+}
+
 std::wstring programFolder()
 {
     wchar_t path[MAX_PATH];

@@ -39,6 +39,16 @@ inline bool cameToFront(platform::WindowHandle window)
            waitUntil([&] { return desktop().foregroundWindow() == window; });
 }
 
+// Puts the cursor at (x, y) and waits until it has stayed there a moment. Under Wine an X
+// pointer event queued before the move (a window mapped under the X pointer reports where
+// that pointer stood, which is where the last move left it) can put the cursor back, and a
+// click then lands on whatever stood at the old place; the move is made again until it holds.
+bool placeCursor(int x, int y, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+// A left click at (x, y) as a user makes it; empty when it was made there, else what went
+// wrong (the cursor would not stay, or it moved away between press and release).
+std::string clickAt(int x, int y);
+
 // The folder of the running test program (where the build puts every program).
 std::wstring programFolder();
 

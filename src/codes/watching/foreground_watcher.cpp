@@ -16,6 +16,9 @@
 namespace {
 
 const QString kRecognitionFailedTag = QStringLiteral("识图直接报错了");
+// How far a chat window's client area may start from its frame's corner: a border on the
+// left, a title bar and a border above.
+constexpr platform::Rect kFrameAllowance{0, 0, 16, 48};
 
 // The "words" of the first recognized line; throws when the result has no such line.
 QString firstLine(const std::optional<QJsonObject> &result)
@@ -124,9 +127,20 @@ void ForegroundWatcher::pass()
         }))
         return;
 
-    if (profile->nameSource == chat::NameSource::Ocr)
-        readNameByOcr(front, docking::scaled(profile->nameRegion, dpi));
-    else
+    const bool chatMoved = front != lastChatWindow_ || *rect != lastChatRect_;
+    lastChatWindow_ = front;
+    lastChatRect_ = *rect;
+    if (profile->nameSource == chat::NameSource::Ocr) {
+        const platform::Rect nameRegion = docking::scaled(profile->nameRegion, dpi);
+        // The sidebar still stands where the chat window was before it moved or came to the
+        // front, and is only now sent beside it: a strip it covers would be read with its
+        // frame in it ("王五丨"). The next pass reads the strip, wherever the sidebar is then.
+        if (chatMoved && ownWindowCovers(own, *rect, nameRegion)) {
+            sightConversation(front, {});
+            return;
+        }
+        readNameByOcr(front, nameRegion);
+    } else
         readNameFromTitle(front, title);
 }
 
@@ -134,6 +148,25 @@ bool ForegroundWatcher::isOwnWindow(platform::WindowHandle window, const OwnWind
 {
     // Any window of this process counts, such as a dialog or a message box over the sidebar.
     return window == own.main || window == own.phrase || desktop_.isOwnProcessWindow(window);
+}
+
+bool ForegroundWatcher::ownWindowCovers(const OwnWindows &own, const platform::Rect &chat,
+                                        const platform::Rect &nameRegion)
+{
+    // The region lies in the client area, which starts within the frame's border and title
+    // bar; a band that much larger is taken for where it can be on the screen.
+    const platform::Rect band{chat.x + nameRegion.x, chat.y + nameRegion.y,
+                              nameRegion.width + kFrameAllowance.width,
+                              nameRegion.height + kFrameAllowance.height};
+    for (const platform::WindowHandle window : {own.main, own.phrase}) {
+        if (window == platform::kNoWindow)
+            continue;
+        const std::optional<platform::Rect> at = desktop_.windowRect(window);
+        if (at && at->x < band.x + band.width && band.x < at->x + at->width &&
+            at->y < band.y + band.height && band.y < at->y + at->height)
+            return true;
+    }
+    return false;
 }
 
 // Showing a window raises it, so the one shown last stands above the other where they

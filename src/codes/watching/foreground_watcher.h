@@ -58,6 +58,10 @@ private:
     void showOwnWindows(const OwnWindows &own, bool phraseFirst);
     void hideOwnWindows(const OwnWindows &own);
     void showOrHide(platform::WindowHandle window, bool show);
+    // True when one of the program's windows stands over where the chat window `chat` (its
+    // frame on the screen) shows `nameRegion` (in its client area).
+    bool ownWindowCovers(const OwnWindows &own, const platform::Rect &chat,
+                         const platform::Rect &nameRegion);
     // `nameRegion` in the chat window's own pixels.
     void readNameByOcr(platform::WindowHandle chatWindow, const platform::Rect &nameRegion);
     // Captures the strip into the capture file and returns the file's bytes.
@@ -84,6 +88,9 @@ private:
     // Kept from pass to pass.
     std::optional<QByteArray> lastCapture_;
     platform::WindowHandle lastCaptureWindow_ = platform::kNoWindow;
+    // The chat window of the last pass and its frame, to tell when it has moved.
+    platform::WindowHandle lastChatWindow_ = platform::kNoWindow;
+    platform::Rect lastChatRect_;
     ChatSighting sighting_;
     QByteArray conversationKey_;
     bool titleNameFlag_ = false;

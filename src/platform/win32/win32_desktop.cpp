@@ -278,7 +278,8 @@ Status showAsync(HWND window, int command)
 
 Status Win32Desktop::showWindow(WindowHandle window)
 {
-    return showAsync(toHwnd(window), SW_SHOW);
+    // Not activated: shown beside the chat window, it must leave the keyboard to the chat.
+    return showAsync(toHwnd(window), SW_SHOWNA);
 }
 
 Status Win32Desktop::hideWindow(WindowHandle window)
@@ -291,7 +292,7 @@ Status Win32Desktop::placeTopmost(WindowHandle window, const Rect &outer)
     if (!windowExists(window))
         return noWindow();
     if (!SetWindowPos(toHwnd(window), HWND_TOPMOST, outer.x, outer.y, outer.width, outer.height,
-                      SWP_SHOWWINDOW))
+                      SWP_SHOWWINDOW | SWP_NOACTIVATE))
         return Status::failure(lastErrorText("SetWindowPos"));
     return Status::success();
 }
