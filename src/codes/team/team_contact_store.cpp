@@ -72,7 +72,6 @@ StoreSave TeamContactStore::save(const ShownContact &table, const QStringList &v
                                  const std::vector<Draft> &others)
 {
     StoreSave saved;
-    const std::optional<TeamContacts::Shown> current = shown;
     for (const Draft &draft : others) {
         const TeamContacts::SaveResult result =
             saveEdits(contacts.show(draft.contact.name), draft.contact, draft.values);
@@ -85,7 +84,6 @@ StoreSave TeamContactStore::save(const ShownContact &table, const QStringList &v
                     ? QStringLiteral("同事已改动其中的资料，请打开这位联系人后再保存")
                     : result.failure);
     }
-    shown = current;
     if (!shown)
         return saved;
     const TeamContacts::SaveResult result = saveEdits(*shown, table, values);

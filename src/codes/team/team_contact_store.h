@@ -27,16 +27,10 @@ public:
     qint64 shownId() const { return shown ? shown->contact.id : 0; }
     // Reads the shown contact again from the server (after a colleague saved it).
     void reread();
-    // Where the shown values come from, for the window's remark.
-    TeamContacts::Source shownSource() const
-    {
-        return shown ? shown->source : TeamContacts::Source::Server;
-    }
 
 private:
     QStringList padded(const QStringList &values) const;
-    // Saves one contact's edits (its values against its base); fills `saved`'s kept-back rows
-    // and remark for the shown one.
+    // Saves one contact's edits: the values that differ from its base.
     TeamContacts::SaveResult saveEdits(const TeamContacts::Shown &contact,
                                        const ShownContact &table, const QStringList &values);
 

@@ -82,11 +82,6 @@ void TeamContacts::serverLost(const PgFailure &failure)
     emit reachabilityChanged(false, notice_);
 }
 
-void TeamContacts::remember(const TeamContact &contact)
-{
-    cache_.remember(contact);
-}
-
 TeamContacts::Shown TeamContacts::show(const QString &name)
 {
     Shown shown;
@@ -95,7 +90,7 @@ TeamContacts::Shown TeamContacts::show(const QString &name)
         if (found) {
             shown.contact = *found.value;
             shown.pending = outbox_.editsOf(shown.contact.name);
-            remember(shown.contact);
+            cache_.remember(shown.contact);
             return shown;
         }
         if (found.failure.connectionLost)
@@ -119,7 +114,7 @@ TeamContacts::SaveResult TeamContacts::save(const Shown &shown, const std::vecto
             result.saved = saved.value->saved;
             result.conflicts = saved.value->conflicts;
             if (auto fresh = store_->contact(shown.contact.id))
-                remember(*fresh.value);
+                cache_.remember(*fresh.value);
             result.failure = outbox_.drop(shown.contact.name, result.saved);
             return result;
         }

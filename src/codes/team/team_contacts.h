@@ -74,7 +74,6 @@ private:
     void serverAnswered();
     void serverLost(const PgFailure &failure);
     void sendOutbox();
-    void remember(const TeamContact &contact);
 
     TeamSettings settings_;
     std::unique_ptr<TeamStore> store_;
