@@ -25,11 +25,18 @@ double percentile(std::vector<double> values, double p)
     return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
 }
 
+// The cleaned reading; a strip the recognizer fails on reads as nothing.
+QString cleanedReading(ocr::LocalEngine &engine, const QImage &strip)
+{
+    const cn::Result<QString> line = engine.readLine(strip);
+    return line ? ocr::cleanName(*line) : QString();
+}
+
 int readImages(ocr::LocalEngine &engine, const QString &dir)
 {
     const QStringList files = QDir(dir).entryList({"*.png", "*.PNG"}, QDir::Files, QDir::Name);
     for (const QString &file : files) {
-        const QString text = ocr::cleanName(engine.readLine(QImage(QDir(dir).filePath(file))));
+        const QString text = cleanedReading(engine, QImage(QDir(dir).filePath(file)));
         std::printf("%s\t%s\n", qPrintable(file), text.toUtf8().constData());
     }
     return 0;
@@ -53,7 +60,7 @@ void readStrip(ocr::LocalEngine &engine, const QImage &strip, const QString &exp
 {
     QElapsedTimer timer;
     timer.start();
-    const QString read = ocr::cleanName(engine.readLine(strip));
+    const QString read = cleanedReading(engine, strip);
     figures.times.push_back(double(timer.nsecsElapsed()) / 1e6);
     const bool exact = read == expected;
     for (const std::string &kind : kinds) {

@@ -8,17 +8,15 @@
 
 namespace ocr {
 
-std::optional<QJsonObject> LocalEngine::get_text(const QByteArray &image)
+cn::Result<Reading> LocalEngine::get_text(const QByteArray &image)
 {
     const QImage strip = QImage::fromData(image);
     if (strip.isNull())
-        return std::nullopt;
-    try {
-        const QString line = readLine(strip);
-        return wordsResult(line.isEmpty() ? QStringList() : QStringList{line});
-    } catch (const std::exception &) { // a model fault, or std::bad_alloc on a damaged model
-        return std::nullopt;
-    }
+        return Reading();
+    const cn::Result<QString> line = readLine(strip);
+    if (!line)
+        return Reading();
+    return Reading(wordsResult(line->isEmpty() ? QStringList() : QStringList{*line}));
 }
 
 QString defaultModelFolder(const QString &programFolder, const QString &systemFolder)

@@ -12,12 +12,13 @@ namespace ocr {
 
 class LocalEngine : public Engine {
 public:
-    // PNG (or any format Qt reads); nullopt when the bytes are not a picture or the
-    // recognizer fails on it (the same picture would fail again).
-    std::optional<QJsonObject> get_text(const QByteArray &image) override;
-    // The line of text on a strip, empty when nothing was read. Throws std::runtime_error
-    // when the recognizer fails on the strip.
-    virtual QString readLine(const QImage &strip) = 0;
+    // PNG (or any format Qt reads); never fails, since the model is at hand: nullopt when
+    // the bytes are not a picture or the recognizer fails on it (the same picture would
+    // fail again).
+    cn::Result<Reading> get_text(const QByteArray &image) override;
+    // The line of text on a strip, empty when nothing was read; a failure when the
+    // recognizer fails on the strip.
+    virtual cn::Result<QString> readLine(const QImage &strip) = 0;
 };
 
 // Where a model lives by default: `programFolder` beside the program on Windows, the

@@ -2,27 +2,26 @@
 // One shape for every recognizer, so the foreground watcher does not care which answered:
 // get_text turns PNG bytes into {"words_result": [{"words": "..."}, ...], "words_result_num": N}.
 
+#include "status/status.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 #include <optional>
-#include <stdexcept>
 
 namespace ocr {
 
-// The request never reached the recognizer (no access token, no network, no model).
-// The message never holds a key, a secret or a token.
-class RequestFailed : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+// What the recognizer answered: the parsed result, or nullopt when it answered without a
+// usable one (an HTTP error status, a body that is not JSON).
+using Reading = std::optional<QJsonObject>;
 
 class Engine {
 public:
     virtual ~Engine() = default;
-    // The parsed result; nullopt when the recognizer answered without a usable result
-    // (an HTTP error status, a body that is not JSON). Throws RequestFailed.
-    virtual std::optional<QJsonObject> get_text(const QByteArray &image) = 0;
+    // The reading; a failure when the request never reached the recognizer (no access
+    // token, no network, a time limit, no model), which the next capture retries. A
+    // failure's text never holds a key, a secret or a token.
+    virtual cn::Result<Reading> get_text(const QByteArray &image) = 0;
     // `text`, which may hold what the recognizer answered, made fit for printing: a
     // recognizer that holds secrets takes them out.
     virtual QString redacted(const QString &text) const { return text; }

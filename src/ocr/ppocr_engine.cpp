@@ -127,25 +127,29 @@ PpocrEngine::PpocrEngine(std::unique_ptr<onnx::Graph> network, QStringList chara
 
 PpocrEngine::~PpocrEngine() = default;
 
-QString PpocrEngine::readLine(const QImage &strip)
+cn::Result<QString> PpocrEngine::readLine(const QImage &strip)
 {
     // The network reads a line best with a fifth of its height of ground above and below.
     const std::optional<QImage> text = cropTextWithMargin(strip, 0.2);
     if (!text)
-        return {};
-    DecodedLine line = read(*text, 1);
-    // Unsure of a character: the text once more, drawn wider (small CJK fonts set their
-    // characters tight), kept when the network is clearly surer of its weakest character
-    // there (the shares of two readings differ by a few hundredths by chance alone).
-    constexpr float kUnsure = 0.7f;
-    constexpr float kClearlySurer = 0.15f;
-    constexpr double kWidening = 1.2;
-    if (line.weakestShare < kUnsure) {
-        DecodedLine wider = read(*text, kWidening);
-        if (wider.weakestShare > line.weakestShare + kClearlySurer)
-            line = std::move(wider);
+        return QString();
+    try {
+        DecodedLine line = read(*text, 1);
+        // Unsure of a character: the text once more, drawn wider (small CJK fonts set their
+        // characters tight), kept when the network is clearly surer of its weakest character
+        // there (the shares of two readings differ by a few hundredths by chance alone).
+        constexpr float kUnsure = 0.7f;
+        constexpr float kClearlySurer = 0.15f;
+        constexpr double kWidening = 1.2;
+        if (line.weakestShare < kUnsure) {
+            DecodedLine wider = read(*text, kWidening);
+            if (wider.weakestShare > line.weakestShare + kClearlySurer)
+                line = std::move(wider);
+        }
+        return line.text;
+    } catch (const std::exception &error) { // a model fault, or std::bad_alloc on a damaged model
+        return cn::Status::failure(error.what());
     }
-    return line.text;
 }
 
 DecodedLine PpocrEngine::read(const QImage &text, double widening)

@@ -31,7 +31,7 @@ public:
     static std::unique_ptr<PpocrEngine> load(const QString &modelDir, QString *why);
     ~PpocrEngine() override;
 
-    QString readLine(const QImage &strip) override;
+    cn::Result<QString> readLine(const QImage &strip) override;
 
 private:
     PpocrEngine(std::unique_ptr<onnx::Graph> network, QStringList characters);

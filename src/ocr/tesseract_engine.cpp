@@ -80,11 +80,11 @@ TesseractEngine::~TesseractEngine()
     api->End();
 }
 
-QString TesseractEngine::readLine(const QImage &strip)
+cn::Result<QString> TesseractEngine::readLine(const QImage &strip)
 {
     const std::optional<QImage> prepared = prepareStrip(strip);
     if (!prepared)
-        return {};
+        return QString();
     api->SetImage(prepared->constBits(), prepared->width(), prepared->height(), 1,
                   int(prepared->bytesPerLine()));
     std::unique_ptr<char[]> text(api->GetUTF8Text());

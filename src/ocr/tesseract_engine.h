@@ -23,7 +23,7 @@ public:
     static std::unique_ptr<TesseractEngine> load(const QString &modelDir, QString *why);
     ~TesseractEngine() override;
 
-    QString readLine(const QImage &strip) override;
+    cn::Result<QString> readLine(const QImage &strip) override;
 
 private:
     explicit TesseractEngine(std::unique_ptr<tesseract::TessBaseAPI> api);

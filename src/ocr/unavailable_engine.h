@@ -11,9 +11,9 @@ namespace ocr {
 class UnavailableEngine : public Engine {
 public:
     explicit UnavailableEngine(QString reason) : reason(std::move(reason)) {}
-    std::optional<QJsonObject> get_text(const QByteArray &) override
+    cn::Result<Reading> get_text(const QByteArray &) override
     {
-        throw RequestFailed(reason.toStdString());
+        return cn::Status::failure(reason.toStdString());
     }
 
 private:

@@ -35,7 +35,7 @@ public:
     std::map<QRgb, QString> names;
     std::function<void()> whileReading; // the user's doing while the request is out
 
-    std::optional<QJsonObject> get_text(const QByteArray &png) override
+    cn::Result<ocr::Reading> get_text(const QByteArray &png) override
     {
         if (whileReading)
             whileReading();
@@ -43,7 +43,7 @@ public:
         QJsonArray lines;
         if (name != names.end())
             lines.append(QJsonObject{{QStringLiteral("words"), name->second}});
-        return QJsonObject{{QStringLiteral("words_result"), lines}};
+        return ocr::Reading(QJsonObject{{QStringLiteral("words_result"), lines}});
     }
 };
 

@@ -125,24 +125,23 @@ protected:
     void TearDown() override
     {
         setPrintSink({});
-        for (const QString &text : printed + thrown)
+        for (const QString &text : printed + failures)
             for (const QString &secret : {kApiKey, kSecretKey, kToken})
                 EXPECT_FALSE(text.contains(secret)) << text.toStdString();
     }
-    // get_text, with a thrown failure's text kept for the secrets check.
-    std::optional<QJsonObject> recognize(Baiduorc &client, bool *failed)
+    // get_text, with a failure's text kept for the secrets check.
+    ocr::Reading recognize(Baiduorc &client, bool *failed)
     {
-        *failed = false;
-        try {
-            return client.get_text(kImage);
-        } catch (const ocr::RequestFailed &failure) {
-            *failed = true;
-            thrown << QString::fromUtf8(failure.what());
+        const cn::Result<ocr::Reading> answer = client.get_text(kImage);
+        *failed = !answer;
+        if (!answer) {
+            failures << QString::fromStdString(answer.status().error);
             return std::nullopt;
         }
+        return *answer;
     }
     QStringList printed;
-    QStringList thrown;
+    QStringList failures;
 };
 
 TEST_F(BaiduClientTest, SendsTheExactTokenAndRecognitionRequestsAndReturnsTheAnswer)
@@ -181,7 +180,7 @@ TEST_F(BaiduClientTest, SendsTheExactTokenAndRecognitionRequestsAndReturnsTheAns
 struct FailureCase {
     const char *scenario;
     bool tokenSet;
-    bool throws;              // get_text fails instead of answering
+    bool fails;               // get_text fails instead of answering
     size_t requests;          // what reached the server
     const char *printedStart; // the one line printed, or nullptr for none
     friend void PrintTo(const FailureCase &c, std::ostream *os) { *os << c.scenario; }
@@ -204,7 +203,7 @@ TEST_P(BaiduClientFailureTest, KeepsGoingAndTellsTheCaller)
     EXPECT_LT(elapsed.elapsed(), 8000) << "the time limit did not hold";
     EXPECT_LT(peakResidentBytes(), 100 << 20) << "the answer was held in memory";
     EXPECT_EQ(client.hasToken(), c.tokenSet);
-    EXPECT_EQ(failed, c.throws);
+    EXPECT_EQ(failed, c.fails);
     EXPECT_EQ(server.requests().size(), c.requests);
     if (c.printedStart) {
         ASSERT_EQ(printed.size(), 1) << printed.join('\n').toStdString();
@@ -226,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The server takes the request and never answers: the time limit ends the call.
         FailureCase{"silent", true, true, 2, nullptr},
         // Endless answers are dropped once they pass the cap, well within the time limit
-        // (a timeout would throw): one announced as 2 GiB, one sent in chunks.
+        // (a timeout would fail): one announced as 2 GiB, one sent in chunks.
         FailureCase{"huge-length", true, false, 2, "百度识图错误 "},
         FailureCase{"huge-chunked", true, false, 2, "百度识图错误 "}),
     [](const auto &info) {
@@ -239,9 +238,11 @@ TEST_F(BaiduClientTest, RecognizesFromAThreadOfItsOwn)
 {
     FakeOcrServer server("ok");
     Baiduorc client(kApiKey, kSecretKey, server.host(), trustingTestCertificate());
-    std::optional<QJsonObject> result;
-    std::thread watcher([&] { result = client.get_text(kImage); });
+    ocr::Reading result;
+    bool failed = true;
+    std::thread watcher([&] { result = recognize(client, &failed); });
     watcher.join();
+    EXPECT_FALSE(failed);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->value("words_result_num").toInt(), 1);
 }
@@ -313,9 +314,9 @@ TEST_F(BaiduClientTest, TheEnvironmentChoosesTheCloudAndTrustsItsCertificateBund
     for (const auto &[name, value] : environment)
         qunsetenv(name);
 
-    const std::optional<QJsonObject> result = engine->get_text(kImage);
-    ASSERT_TRUE(result);
-    EXPECT_EQ(result->value("words_result_num").toInt(), 1);
+    const cn::Result<ocr::Reading> result = engine->get_text(kImage);
+    ASSERT_TRUE(result && *result) << (result ? "no reading" : result.status().error);
+    EXPECT_EQ((*result)->value("words_result_num").toInt(), 1);
     EXPECT_EQ(server.requests().size(), 2u);
 }
 

@@ -72,7 +72,18 @@ struct StripCase {
     }
 };
 
-std::string wordsOf(const std::optional<QJsonObject> &result)
+// A local engine's reading: its model is at hand, so the request never fails.
+ocr::Reading reading(ocr::Engine &engine, const QByteArray &image)
+{
+    const cn::Result<ocr::Reading> answer = engine.get_text(image);
+    if (!answer) {
+        ADD_FAILURE() << "the request failed: " << answer.status().error;
+        return std::nullopt;
+    }
+    return *answer;
+}
+
+std::string wordsOf(const ocr::Reading &result)
 {
     return result->value("words_result")
         .toArray()
@@ -95,8 +106,8 @@ TEST_P(LocalEngineReads, TheNameOnTheStrip)
     style.family = QString::fromUtf8(c.family);
     style.bold = c.bold;
     style.subpixel = c.subpixel;
-    const std::optional<QJsonObject> result =
-        engine(c.kind).get_text(png(strips::render(QString::fromUtf8(c.text), style)));
+    const ocr::Reading result =
+        reading(engine(c.kind), png(strips::render(QString::fromUtf8(c.text), style)));
     ASSERT_TRUE(result);
     EXPECT_EQ(result->value("words_result_num").toInt(), 1);
     EXPECT_EQ(wordsOf(result), c.text);
@@ -136,7 +147,7 @@ TEST_P(LocalEngineReadsCaptured, TheNameOnTheStrip)
                          QString::fromUtf8(GetParam().file);
     const QImage strip(file);
     ASSERT_FALSE(strip.isNull()) << file.toStdString();
-    const std::optional<QJsonObject> result = engine(Kind::Ppocr).get_text(png(strip));
+    const ocr::Reading result = reading(engine(Kind::Ppocr), png(strip));
     ASSERT_TRUE(result);
     EXPECT_EQ(wordsOf(result), GetParam().text) << GetParam().file;
 }
@@ -153,7 +164,7 @@ TEST(LocalEngine, ABlankStripGivesAnEmptyList)
     QImage blank(350, 30, QImage::Format_RGB32);
     blank.fill(QColor(0xf5, 0xf5, 0xf5));
     for (Kind kind : {Kind::Ppocr, Kind::Tesseract}) {
-        const std::optional<QJsonObject> result = engine(kind).get_text(png(blank));
+        const ocr::Reading result = reading(engine(kind), png(blank));
         ASSERT_TRUE(result);
         EXPECT_EQ(result->value("words_result_num").toInt(), 0);
         EXPECT_TRUE(result->value("words_result").isArray());
@@ -163,7 +174,25 @@ TEST(LocalEngine, ABlankStripGivesAnEmptyList)
 
 TEST(LocalEngine, BytesThatAreNoPictureGiveNoResult)
 {
-    EXPECT_FALSE(engine(Kind::Ppocr).get_text(QByteArray("not a picture")));
+    EXPECT_FALSE(reading(engine(Kind::Ppocr), QByteArray("not a picture")));
+}
+
+// A recognizer that fails on a strip has still answered: the same picture would fail again,
+// so the watcher must not send it anew on every pass.
+TEST(LocalEngine, ARecognizerThatFailsOnAStripGivesNoResultRatherThanAFailure)
+{
+    struct Failing : ocr::LocalEngine {
+        cn::Result<QString> readLine(const QImage &) override
+        {
+            return cn::Status::failure(
+                "the recognition model gave an answer of an unexpected shape");
+        }
+    } failing;
+    QImage strip(350, 30, QImage::Format_RGB32);
+    strip.fill(Qt::white);
+    const cn::Result<ocr::Reading> answer = failing.get_text(png(strip));
+    ASSERT_TRUE(answer) << answer.status().error;
+    EXPECT_FALSE(*answer);
 }
 
 TEST(LocalEngine, ADamagedNetworkFileIsRefusedWithTheReason)
@@ -247,8 +276,8 @@ TEST(LocalEngine, WithoutTheNetworkTesseractServesAndOneLineSaysSo)
     EXPECT_TRUE(printed[0].contains("Tesseract")) << printed[0].toStdString();
     strips::Style style;
     style.pixelSize = 16;
-    const std::optional<QJsonObject> result =
-        fallback->get_text(png(strips::render(QStringLiteral("张伟"), style)));
+    const ocr::Reading result =
+        reading(*fallback, png(strips::render(QStringLiteral("张伟"), style)));
     ASSERT_TRUE(result);
     EXPECT_EQ(result->value("words_result_num").toInt(), 1);
 }
@@ -272,7 +301,9 @@ TEST(LocalEngine, MissingModelsGiveOneLineAndAnEngineThatFails)
     setPrintSink({});
     ASSERT_EQ(printed.size(), 1);
     EXPECT_TRUE(printed[0].contains(empty.path())) << printed[0].toStdString();
-    EXPECT_THROW(fallback->get_text(QByteArray("x")), ocr::RequestFailed);
+    const cn::Result<ocr::Reading> answer = fallback->get_text(QByteArray("x"));
+    ASSERT_FALSE(answer) << "a request without a model reached none";
+    EXPECT_EQ(QString::fromStdString(answer.status().error), printed[0]);
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 // "localhost" signed by an authority of the test's own, which only the bundle vouches for.
 
 #include "codes/cloud/blocking_https.h"
-#include "ocr/ocr_engine.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -43,13 +42,13 @@ TEST_P(WindowsTlsTest, TrustsTheBundleAndNothingElse)
     ASSERT_EQ(options.extraCaCertificates.isEmpty(), !c.bundle);
     const QUrl url(
         QString("https://%1:%2/oauth/2.0/token?client_secret=S3cret").arg(c.host, port()));
-    try {
-        const HttpsAnswer answer = BlockingHttps(options).get(url);
-        EXPECT_TRUE(c.answered) << "answered with HTTP " << answer.status;
-        EXPECT_EQ(answer.status, 200);
-        EXPECT_TRUE(answer.body.contains("test-token")) << answer.body.constData();
-    } catch (const ocr::RequestFailed &failure) {
-        const std::string text = failure.what();
+    const cn::Result<HttpsAnswer> answer = BlockingHttps(options).get(url);
+    if (answer) {
+        EXPECT_TRUE(c.answered) << "answered with HTTP " << answer->status;
+        EXPECT_EQ(answer->status, 200);
+        EXPECT_TRUE(answer->body.contains("test-token")) << answer->body.constData();
+    } else {
+        const std::string &text = answer.status().error;
         EXPECT_FALSE(c.answered) << text;
         EXPECT_NE(text.find(c.reason), std::string::npos) << text;
         EXPECT_EQ(text.find("S3cret"), std::string::npos) << text;

@@ -47,7 +47,7 @@ public:
     // What the program held of the chat in front while each request was out.
     std::vector<ChatSighting> sightingsDuringRequests;
 
-    std::optional<QJsonObject> get_text(const QByteArray &image) override
+    cn::Result<ocr::Reading> get_text(const QByteArray &image) override
     {
         requests.push_back(image);
         sightingsDuringRequests.push_back(get_chat_sighting());
@@ -55,10 +55,10 @@ public:
         if (answers.size() > 1)
             answers.pop_front();
         if (auto *failed = std::get_if<NotReached>(&answer))
-            throw ocr::RequestFailed(failed->why);
+            return cn::Status::failure(failed->why);
         if (auto *result = std::get_if<QJsonObject>(&answer))
-            return *result;
-        return std::nullopt;
+            return ocr::Reading(*result);
+        return ocr::Reading();
     }
     // Stands for a key or token the recognizer holds.
     QString secret = QStringLiteral("Tok3nS3cret");

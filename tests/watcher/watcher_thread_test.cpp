@@ -48,11 +48,11 @@ public:
 // Answers only once the test releases it.
 class BlockingEngine : public ocr::Engine, public Gate {
 public:
-    std::optional<QJsonObject> get_text(const QByteArray &) override
+    cn::Result<ocr::Reading> get_text(const QByteArray &) override
     {
         pass();
         QJsonArray lines{QJsonObject{{QStringLiteral("words"), QStringLiteral("张三")}}};
-        return QJsonObject{{QStringLiteral("words_result"), lines}};
+        return ocr::Reading(QJsonObject{{QStringLiteral("words_result"), lines}});
     }
 };
 

@@ -32,77 +32,72 @@ Baiduorc::Baiduorc(const QString &AK, const QString &SK, const QString &host, Ht
 
 void Baiduorc::fetchTokenOnce()
 {
-    std::call_once(tokenRequested, [this] {
-        try {
-            fetchToken();
-        } catch (const ocr::RequestFailed &failure) {
-            tokenProblem = QStringLiteral("the token request failed");
-            printLine(redacted(QString::fromStdString(failure.what())));
-        }
-    });
+    std::call_once(tokenRequested, [this] { access_token = fetchToken(); });
 }
 
-void Baiduorc::fetchToken()
+cn::Result<QString> Baiduorc::fetchToken() const
 {
     const QUrl url = serviceUrl(host, kTokenPath,
                                 "grant_type=client_credentials&client_id=" + encoded(AK) +
                                     "&client_secret=" + encoded(SK));
-    const HttpsAnswer answer = https.get(url);
-    if (answer.tooLarge) {
-        tokenProblem = QStringLiteral("the token answer was too large");
-        printLine(QString("%1%2: %3").arg(host, kTokenPath, tokenProblem));
-        return;
+    const cn::Result<HttpsAnswer> answer = https.get(url);
+    if (!answer) {
+        printLine(redacted(QString::fromStdString(answer.status().error)));
+        return cn::Status::failure("the token request failed");
     }
-    if (answer.status >= 400) {
-        tokenProblem = QString("the token request was refused with HTTP %1").arg(answer.status);
-        return;
+    if (answer->tooLarge) {
+        const QString problem = QStringLiteral("the token answer was too large");
+        printLine(QString("%1%2: %3").arg(host, kTokenPath, problem));
+        return cn::Status::failure(problem.toStdString());
     }
+    if (answer->status >= 400)
+        return cn::Status::failure(QString("the token request was refused with HTTP %1")
+                                       .arg(answer->status)
+                                       .toStdString());
     QString error;
-    const std::optional<QJsonObject> token = parseJsonObject(answer.body, &error);
+    const std::optional<QJsonObject> token = parseJsonObject(answer->body, &error);
     const QJsonValue value = token ? token->value("access_token") : QJsonValue();
     if (!value.isString()) {
-        tokenProblem = QStringLiteral("the token answer holds no access token");
-        printLine(
-            redacted(QString("%1%2: %3").arg(host, kTokenPath, token ? tokenProblem : error)));
-        return;
+        const QString problem = QStringLiteral("the token answer holds no access token");
+        printLine(redacted(QString("%1%2: %3").arg(host, kTokenPath, token ? problem : error)));
+        return cn::Status::failure(problem.toStdString());
     }
-    access_token = value.toString();
+    return value.toString();
 }
 
-std::optional<QJsonObject> Baiduorc::get_text(const QByteArray &image)
+cn::Result<ocr::Reading> Baiduorc::get_text(const QByteArray &image)
 {
     const QByteArray form =
         "image=" + QUrl::toPercentEncoding(QString::fromLatin1(image.toBase64()));
     fetchTokenOnce();
     if (!access_token)
-        throw ocr::RequestFailed(("no access token: " + tokenProblem).toStdString());
+        return cn::Status::failure("no access token: " + access_token.status().error);
     const QUrl url = serviceUrl(host, kRecognitionPath, "access_token=" + encoded(*access_token));
-    HttpsAnswer answer;
-    try {
-        answer = https.post(url, "application/x-www-form-urlencoded", form);
-    } catch (const ocr::RequestFailed &failure) {
-        throw ocr::RequestFailed(redacted(QString::fromStdString(failure.what())).toStdString());
-    }
-    if (answer.status >= 400)
-        return std::nullopt;
-    if (answer.tooLarge) {
+    const cn::Result<HttpsAnswer> answer =
+        https.post(url, "application/x-www-form-urlencoded", form);
+    if (!answer)
+        return cn::Status::failure(
+            redacted(QString::fromStdString(answer.status().error)).toStdString());
+    if (answer->status >= 400)
+        return ocr::Reading();
+    if (answer->tooLarge) {
         printLine(QString("百度识图错误 the answer passed %1 bytes and was dropped")
                       .arg(https.settings().maxBody));
-        return std::nullopt;
+        return ocr::Reading();
     }
     QString error;
-    std::optional<QJsonObject> result = parseJsonObject(answer.body, &error);
+    std::optional<QJsonObject> result = parseJsonObject(answer->body, &error);
     if (!result)
         printLine(QStringLiteral("百度识图错误 ") + redacted(error));
     return result;
 }
 
 // Query strings are already gone from network errors; this also catches a secret that
-// turns up anywhere else in a text about to be printed or thrown.
+// turns up anywhere else in a text about to be printed or handed on.
 QString Baiduorc::redacted(const QString &text) const
 {
     QString cleaned = withoutQueries(text);
-    for (const QString &secret : {AK, SK, access_token.value_or(QString())}) {
+    for (const QString &secret : {AK, SK, access_token ? *access_token : QString()}) {
         if (secret.isEmpty())
             continue;
         cleaned.replace(secret, QStringLiteral("***"));

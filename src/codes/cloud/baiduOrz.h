@@ -9,7 +9,6 @@
 
 #include <QString>
 #include <mutex>
-#include <optional>
 
 class Baiduorc : public ocr::Engine {
 public:
@@ -17,21 +16,21 @@ public:
     Baiduorc(const QString &AK, const QString &SK, const QString &host, HttpsOptions https = {});
 
     // The first call asks for the token; without one this and every later call fail at once.
-    std::optional<QJsonObject> get_text(const QByteArray &image) override;
+    cn::Result<ocr::Reading> get_text(const QByteArray &image) override;
     QString redacted(const QString &text) const override;
 
-    // Asks for the token unless that was done already; never throws.
+    // Asks for the token unless that was done already.
     void fetchTokenOnce();
-    bool hasToken() const { return access_token.has_value(); }
+    bool hasToken() const { return access_token.ok(); }
 
 private:
-    void fetchToken();
+    // The token, or why there is none (printed here when the request itself went wrong).
+    cn::Result<QString> fetchToken() const;
 
     const QString AK;
     const QString SK;
     const QString host;
     const BlockingHttps https;
     std::once_flag tokenRequested;
-    std::optional<QString> access_token;
-    QString tokenProblem;
+    cn::Result<QString> access_token = cn::Status::failure("the token was never requested");
 };

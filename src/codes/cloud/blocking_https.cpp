@@ -1,7 +1,6 @@
 #include "codes/cloud/blocking_https.h"
 
 #include "codes/cloud/windows_trust.h"
-#include "ocr/ocr_engine.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -66,10 +65,10 @@ bool trustedThroughExtraAuthorities(QNetworkReply &reply, const QList<QSslError>
     QList<QSslCertificate> presented = reply.sslConfiguration().peerCertificateChain();
     if (presented.isEmpty())
         presented = {errors.first().certificate()};
-    QString why;
-    if (tls::verifiedByAuthorities(presented, extra, host, &why))
+    const cn::Status verified = tls::verifiedByAuthorities(presented, extra, host);
+    if (verified)
         return true;
-    problems << why;
+    problems << QString::fromStdString(verified.error);
 #else
     Q_UNUSED(reply);
     Q_UNUSED(host);
@@ -96,19 +95,20 @@ QString withoutQueries(QString text)
     return text.remove(query);
 }
 
-HttpsAnswer BlockingHttps::get(const QUrl &url) const
+cn::Result<HttpsAnswer> BlockingHttps::get(const QUrl &url) const
 {
     return send(Method::Get, url, {}, {});
 }
 
-HttpsAnswer BlockingHttps::post(const QUrl &url, const QByteArray &contentType,
-                                const QByteArray &body) const
+cn::Result<HttpsAnswer> BlockingHttps::post(const QUrl &url, const QByteArray &contentType,
+                                            const QByteArray &body) const
 {
     return send(Method::Post, url, contentType, body);
 }
 
-HttpsAnswer BlockingHttps::send(Method method, const QUrl &url, const QByteArray &contentType,
-                                const QByteArray &body) const
+cn::Result<HttpsAnswer> BlockingHttps::send(Method method, const QUrl &url,
+                                            const QByteArray &contentType,
+                                            const QByteArray &body) const
 {
     QNetworkRequest request(url);
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
@@ -148,19 +148,19 @@ HttpsAnswer BlockingHttps::send(Method method, const QUrl &url, const QByteArray
 
     const QString where = url.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo).toString();
     if (timedOut)
-        throw ocr::RequestFailed(QString("%1: no answer within %2 s")
-                                     .arg(where)
-                                     .arg(options.timeout.count() / 1000.0)
-                                     .toStdString());
+        return cn::Status::failure(QString("%1: no answer within %2 s")
+                                       .arg(where)
+                                       .arg(options.timeout.count() / 1000.0)
+                                       .toStdString());
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (reader.tooLarge)
-        return {status.toInt(), {}, true};
+        return HttpsAnswer{status.toInt(), {}, true};
     if (!status.isValid())
-        throw ocr::RequestFailed(
+        return cn::Status::failure(
             describeFailure(where, withoutQueries(reply->errorString()), tlsProblems)
                 .toStdString());
     reader.onData(); // what arrived with the finish
     if (reader.tooLarge)
-        return {status.toInt(), {}, true};
-    return {status.toInt(), reader.body};
+        return HttpsAnswer{status.toInt(), {}, true};
+    return HttpsAnswer{status.toInt(), reader.body};
 }

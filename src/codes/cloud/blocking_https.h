@@ -3,6 +3,8 @@
 // brings its own network manager and event loop), with a bound on its whole duration and on
 // the size of the answer.
 
+#include "status/status.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QSslCertificate>
@@ -28,17 +30,18 @@ class BlockingHttps {
 public:
     explicit BlockingHttps(HttpsOptions options) : options(std::move(options)) {}
 
-    // An answer whatever its HTTP status. Throws ocr::RequestFailed when no answer came
-    // (no network, refused, TLS failure, time limit); the message holds no query string.
-    HttpsAnswer get(const QUrl &url) const;
-    HttpsAnswer post(const QUrl &url, const QByteArray &contentType, const QByteArray &body) const;
+    // An answer whatever its HTTP status; a failure when no answer came (no network,
+    // refused, TLS failure, time limit), whose text holds no query string.
+    cn::Result<HttpsAnswer> get(const QUrl &url) const;
+    cn::Result<HttpsAnswer> post(const QUrl &url, const QByteArray &contentType,
+                                 const QByteArray &body) const;
 
     const HttpsOptions &settings() const { return options; }
 
 private:
     enum class Method { Get, Post };
-    HttpsAnswer send(Method method, const QUrl &url, const QByteArray &contentType,
-                     const QByteArray &body) const;
+    cn::Result<HttpsAnswer> send(Method method, const QUrl &url, const QByteArray &contentType,
+                                 const QByteArray &body) const;
     HttpsOptions options;
 };
 

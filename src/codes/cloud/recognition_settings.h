@@ -63,7 +63,7 @@ public:
     // The two halves of save().
     cn::Status saveSettings(const RecognitionSettings &values);
     cn::Status saveSecret(const QString &secretKey);
-    // False with `why` when no credential store is running.
+    // A failure saying why when no credential store is running.
     cn::Status secretStoreAvailable() { return secrets.available(); }
 
 private:

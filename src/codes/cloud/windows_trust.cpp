@@ -63,6 +63,11 @@ QString windowsError(DWORD code)
     return QString("0x%1 %2").arg(code, 8, 16, QLatin1Char('0')).arg(message).trimmed();
 }
 
+cn::Status refused(const QString &why)
+{
+    return cn::Status::failure(why.toStdString());
+}
+
 // The chain's last certificate, its root, is one of `authorities`, byte for byte.
 bool endsIn(const CERT_CHAIN_CONTEXT &chain, const QList<QSslCertificate> &authorities)
 {
@@ -80,14 +85,11 @@ bool endsIn(const CERT_CHAIN_CONTEXT &chain, const QList<QSslCertificate> &autho
 
 } // namespace
 
-bool verifiedByAuthorities(const QList<QSslCertificate> &presented,
-                           const QList<QSslCertificate> &authorities, const QString &host,
-                           QString *why)
+cn::Status verifiedByAuthorities(const QList<QSslCertificate> &presented,
+                                 const QList<QSslCertificate> &authorities, const QString &host)
 {
-    if (presented.isEmpty() || authorities.isEmpty()) {
-        *why = QStringLiteral("no certificate to check");
-        return false;
-    }
+    if (presented.isEmpty() || authorities.isEmpty())
+        return refused(QStringLiteral("no certificate to check"));
     const QByteArray leafDer = presented.first().toDer();
     std::unique_ptr<const CERT_CONTEXT, decltype(&CertFreeCertificateContext)> leaf(
         CertCreateCertificateContext(X509_ASN_ENCODING,
@@ -96,10 +98,8 @@ bool verifiedByAuthorities(const QList<QSslCertificate> &presented,
         CertFreeCertificateContext);
     const Store roots = memoryStore(authorities);
     const Store intermediates = memoryStore(presented.mid(1));
-    if (!leaf || !roots || !intermediates) {
-        *why = windowsError(GetLastError());
-        return false;
-    }
+    if (!leaf || !roots || !intermediates)
+        return refused(windowsError(GetLastError()));
 
     CERT_CHAIN_ENGINE_CONFIG config{};
     // The Windows 7 form, which ends with the exclusive stores: Wine refuses the longer one.
@@ -107,10 +107,9 @@ bool verifiedByAuthorities(const QList<QSslCertificate> &presented,
                           sizeof(config.hExclusiveTrustedPeople));
     config.hExclusiveRoot = roots.get();
     HCERTCHAINENGINE engine = nullptr;
-    if (!CertCreateCertificateChainEngine(&config, &engine)) {
-        *why = QStringLiteral("CertCreateCertificateChainEngine: ") + windowsError(GetLastError());
-        return false;
-    }
+    if (!CertCreateCertificateChainEngine(&config, &engine))
+        return refused(QStringLiteral("CertCreateCertificateChainEngine: ") +
+                       windowsError(GetLastError()));
     char serverAuth[] = szOID_PKIX_KP_SERVER_AUTH;
     char *usages[] = {serverAuth};
     CERT_CHAIN_PARA parameters{};
@@ -123,10 +122,8 @@ bool verifiedByAuthorities(const QList<QSslCertificate> &presented,
                                                &parameters, 0, nullptr, &chain);
     const DWORD buildError = GetLastError();
     CertFreeCertificateChainEngine(engine);
-    if (!built) {
-        *why = QStringLiteral("CertGetCertificateChain: ") + windowsError(buildError);
-        return false;
-    }
+    if (!built)
+        return refused(QStringLiteral("CertGetCertificateChain: ") + windowsError(buildError));
 
     std::wstring serverName = host.toStdWString();
     SSL_EXTRA_CERT_CHAIN_POLICY_PARA ssl{};
@@ -145,27 +142,23 @@ bool verifiedByAuthorities(const QList<QSslCertificate> &presented,
     // must end in one of the authorities, with no error on the way.
     const bool endsInAuthority = trust == CERT_TRUST_NO_ERROR && endsIn(*chain, authorities);
     CertFreeCertificateChain(chain);
-    if (!endsInAuthority) {
-        *why = QString("the chain does not end in an authority of the bundle (trust status 0x%1)")
-                   .arg(trust, 0, 16);
-        return false;
-    }
-    if (!checked || status.dwError != 0) {
-        *why = QString("the chain does not hold for %1: %2 (trust status 0x%3)")
-                   .arg(host, windowsError(checked ? status.dwError : GetLastError()))
-                   .arg(trust, 0, 16);
-        return false;
-    }
-    return true;
+    if (!endsInAuthority)
+        return refused(
+            QString("the chain does not end in an authority of the bundle (trust status 0x%1)")
+                .arg(trust, 0, 16));
+    if (!checked || status.dwError != 0)
+        return refused(QString("the chain does not hold for %1: %2 (trust status 0x%3)")
+                           .arg(host, windowsError(checked ? status.dwError : GetLastError()))
+                           .arg(trust, 0, 16));
+    return cn::Status::success();
 }
 
 #else
 
-bool verifiedByAuthorities(const QList<QSslCertificate> &, const QList<QSslCertificate> &,
-                           const QString &, QString *why)
+cn::Status verifiedByAuthorities(const QList<QSslCertificate> &, const QList<QSslCertificate> &,
+                                 const QString &)
 {
-    *why = QStringLiteral("this system's TLS back end checks the authorities itself");
-    return false;
+    return cn::Status::failure("this system's TLS back end checks the authorities itself");
 }
 
 #endif

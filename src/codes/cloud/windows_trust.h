@@ -4,6 +4,8 @@
 // client verifies the chain itself with the system's chain engine, in the one case they can
 // settle: Qt found no trusted issuer.
 
+#include "status/status.h"
+
 #include <QList>
 #include <QSslCertificate>
 #include <QSslError>
@@ -16,9 +18,8 @@ bool onlyIssuerUnknown(const QList<QSslError> &errors);
 
 // Windows: builds the chain of `presented` (the server's certificate first) with an engine
 // whose only roots are `authorities`, then checks it with the SSL server policy for `host`.
-// False, with the reason in `why`, when it does not hold; always false elsewhere.
-bool verifiedByAuthorities(const QList<QSslCertificate> &presented,
-                           const QList<QSslCertificate> &authorities, const QString &host,
-                           QString *why);
+// A failure saying why when it does not hold; always a failure elsewhere.
+cn::Status verifiedByAuthorities(const QList<QSslCertificate> &presented,
+                                 const QList<QSslCertificate> &authorities, const QString &host);
 
 } // namespace tls

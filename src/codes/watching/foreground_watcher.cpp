@@ -20,24 +20,24 @@ const QString kRecognitionFailedTag = QStringLiteral("识图直接报错了");
 // left, a title bar and a border above.
 constexpr platform::Rect kFrameAllowance{0, 0, 16, 48};
 
-// The "words" of the first recognized line; throws when the result has no such line.
-QString firstLine(const std::optional<QJsonObject> &result)
+// The "words" of the first recognized line, or why the reading has no such line.
+cn::Result<QString> firstLine(const ocr::Reading &result)
 {
     if (!result)
-        throw std::runtime_error("the recognizer returned no result");
+        return cn::Status::failure("the recognizer returned no result");
     const QJsonValue lines = result->value(QStringLiteral("words_result"));
     if (!lines.isArray())
-        throw std::runtime_error("the result has no \"words_result\" list");
+        return cn::Status::failure("the result has no \"words_result\" list");
     const QJsonArray array = lines.toArray();
     if (array.isEmpty())
-        throw std::runtime_error("the result's \"words_result\" list is empty");
+        return cn::Status::failure("the result's \"words_result\" list is empty");
     const QJsonValue words = array.first().toObject().value(QStringLiteral("words"));
     if (!words.isString())
-        throw std::runtime_error("the first recognized line has no \"words\" text");
+        return cn::Status::failure("the first recognized line has no \"words\" text");
     return words.toString();
 }
 
-QString describe(const std::optional<QJsonObject> &result)
+QString describe(const ocr::Reading &result)
 {
     if (!result)
         return QStringLiteral("null");
@@ -242,25 +242,25 @@ QByteArray ForegroundWatcher::writeCapture(platform::WindowHandle chatWindow,
 
 void ForegroundWatcher::recognize(platform::WindowHandle chatWindow, const QByteArray &capture)
 {
-    try {
-        const std::optional<QJsonObject> result = engine_->get_text(capture);
+    const cn::Result<ocr::Reading> answer = engine_->get_text(capture);
+    if (answer) {
         if (cancelled_)
             return;
         // The answer is the server's text: it may echo the request, token and all.
-        printLine(engine_->redacted(describe(result)));
+        printLine(engine_->redacted(describe(*answer)));
         // Only an answered request counts: one that never reached the recognizer is repeated.
         lastCapture_ = capture;
         lastCaptureWindow_ = chatWindow;
-        const QString name = firstLine(result);
-        if (name.isEmpty())
-            setNameState(ChatNameState::Unread);
-        else
-            handOverName(ocr::cleanName(name));
-    } catch (const std::exception &error) {
-        printLine(engine_->redacted(QString::fromUtf8(error.what())) + QLatin1Char(' ') +
-                  kRecognitionFailedTag);
-        setNameState(ChatNameState::Unread);
     }
+    const cn::Result<QString> name = answer ? firstLine(*answer) : answer.status();
+    if (!name) {
+        printLine(engine_->redacted(QString::fromStdString(name.status().error)) +
+                  QLatin1Char(' ') + kRecognitionFailedTag);
+        setNameState(ChatNameState::Unread);
+    } else if (name->isEmpty())
+        setNameState(ChatNameState::Unread);
+    else
+        handOverName(ocr::cleanName(*name));
     titleNameFlag_ = false;
 }
 
