@@ -3,6 +3,7 @@
 // fails with the reason, and the program goes on with the names it reads from titles.
 
 #include "ocr/ocr_engine.h"
+#include "status/status_qt.h"
 
 #include <QString>
 
@@ -11,10 +12,7 @@ namespace ocr {
 class UnavailableEngine : public Engine {
 public:
     explicit UnavailableEngine(QString reason) : reason(std::move(reason)) {}
-    cn::Result<Reading> get_text(const QByteArray &) override
-    {
-        return cn::Status::failure(reason.toStdString());
-    }
+    cn::Result<Reading> get_text(const QByteArray &) override { return cn::failure(reason); }
 
 private:
     QString reason;

@@ -5,6 +5,7 @@
 #include "codes/cloud/recognition.h"
 #include "codes/common/console.h"
 #include "memory_credential_store.h"
+#include "status/status_qt.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -135,7 +136,7 @@ protected:
         const cn::Result<ocr::Reading> answer = client.get_text(kImage);
         *failed = !answer;
         if (!answer) {
-            failures << QString::fromStdString(answer.status().error);
+            failures << cn::reasonOf(answer.status());
             return std::nullopt;
         }
         return *answer;

@@ -8,6 +8,7 @@
 #include "ocr/ppocr_engine.h"
 #include "ocr/tesseract_engine.h"
 #include "onnx_bytes.h"
+#include "status/status_qt.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -303,7 +304,7 @@ TEST(LocalEngine, MissingModelsGiveOneLineAndAnEngineThatFails)
     EXPECT_TRUE(printed[0].contains(empty.path())) << printed[0].toStdString();
     const cn::Result<ocr::Reading> answer = fallback->get_text(QByteArray("x"));
     ASSERT_FALSE(answer) << "a request without a model reached none";
-    EXPECT_EQ(QString::fromStdString(answer.status().error), printed[0]);
+    EXPECT_EQ(cn::reasonOf(answer.status()), printed[0]);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "codes/common/console.h"
 #include "codes/common/json_object.h"
+#include "status/status_qt.h"
 
 #include <QJsonObject>
 
@@ -42,25 +43,25 @@ cn::Result<QString> Baiduorc::fetchToken() const
                                     "&client_secret=" + encoded(SK));
     const cn::Result<HttpsAnswer> answer = https.get(url);
     if (!answer) {
-        printLine(redacted(QString::fromStdString(answer.status().error)));
+        printLine(redacted(cn::reasonOf(answer.status())));
         return cn::Status::failure("the token request failed");
     }
     if (answer->tooLarge) {
         const QString problem = QStringLiteral("the token answer was too large");
         printLine(QString("%1%2: %3").arg(host, kTokenPath, problem));
-        return cn::Status::failure(problem.toStdString());
+        return cn::failure(problem);
     }
     if (answer->status >= 400)
-        return cn::Status::failure(QString("the token request was refused with HTTP %1")
-                                       .arg(answer->status)
-                                       .toStdString());
-    QString error;
-    const std::optional<QJsonObject> token = parseJsonObject(answer->body, &error);
+        return cn::failure(
+            QString("the token request was refused with HTTP %1").arg(answer->status));
+    const cn::Result<QJsonObject> token = parseJsonObject(answer->body);
     const QJsonValue value = token ? token->value("access_token") : QJsonValue();
     if (!value.isString()) {
         const QString problem = QStringLiteral("the token answer holds no access token");
-        printLine(redacted(QString("%1%2: %3").arg(host, kTokenPath, token ? problem : error)));
-        return cn::Status::failure(problem.toStdString());
+        printLine(
+            redacted(QString("%1%2: %3")
+                         .arg(host, kTokenPath, token ? problem : cn::reasonOf(token.status()))));
+        return cn::failure(problem);
     }
     return value.toString();
 }
@@ -76,8 +77,7 @@ cn::Result<ocr::Reading> Baiduorc::get_text(const QByteArray &image)
     const cn::Result<HttpsAnswer> answer =
         https.post(url, "application/x-www-form-urlencoded", form);
     if (!answer)
-        return cn::Status::failure(
-            redacted(QString::fromStdString(answer.status().error)).toStdString());
+        return cn::failure(redacted(cn::reasonOf(answer.status())));
     if (answer->status >= 400)
         return ocr::Reading();
     if (answer->tooLarge) {
@@ -85,11 +85,12 @@ cn::Result<ocr::Reading> Baiduorc::get_text(const QByteArray &image)
                       .arg(https.settings().maxBody));
         return ocr::Reading();
     }
-    QString error;
-    std::optional<QJsonObject> result = parseJsonObject(answer->body, &error);
-    if (!result)
-        printLine(QStringLiteral("百度识图错误 ") + redacted(error));
-    return result;
+    const cn::Result<QJsonObject> result = parseJsonObject(answer->body);
+    if (!result) {
+        printLine(QStringLiteral("百度识图错误 ") + redacted(cn::reasonOf(result.status())));
+        return ocr::Reading();
+    }
+    return ocr::Reading(*result);
 }
 
 // Query strings are already gone from network errors; this also catches a secret that

@@ -1,6 +1,7 @@
 #include "codes/cloud/blocking_https.h"
 
 #include "codes/cloud/windows_trust.h"
+#include "status/status_qt.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -68,7 +69,7 @@ bool trustedThroughExtraAuthorities(QNetworkReply &reply, const QList<QSslError>
     const cn::Status verified = tls::verifiedByAuthorities(presented, extra, host);
     if (verified)
         return true;
-    problems << QString::fromStdString(verified.error);
+    problems << cn::reasonOf(verified);
 #else
     Q_UNUSED(reply);
     Q_UNUSED(host);
@@ -148,17 +149,14 @@ cn::Result<HttpsAnswer> BlockingHttps::send(Method method, const QUrl &url,
 
     const QString where = url.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo).toString();
     if (timedOut)
-        return cn::Status::failure(QString("%1: no answer within %2 s")
-                                       .arg(where)
-                                       .arg(options.timeout.count() / 1000.0)
-                                       .toStdString());
+        return cn::failure(
+            QString("%1: no answer within %2 s").arg(where).arg(options.timeout.count() / 1000.0));
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (reader.tooLarge)
         return HttpsAnswer{status.toInt(), {}, true};
     if (!status.isValid())
-        return cn::Status::failure(
-            describeFailure(where, withoutQueries(reply->errorString()), tlsProblems)
-                .toStdString());
+        return cn::failure(
+            describeFailure(where, withoutQueries(reply->errorString()), tlsProblems));
     reader.onData(); // what arrived with the finish
     if (reader.tooLarge)
         return HttpsAnswer{status.toInt(), {}, true};

@@ -1,5 +1,7 @@
 #include "codes/cloud/windows_trust.h"
 
+#include "status/status_qt.h"
+
 #ifdef Q_OS_WIN
 #include <windows.h>
 // After windows.h, which it needs.
@@ -63,11 +65,6 @@ QString windowsError(DWORD code)
     return QString("0x%1 %2").arg(code, 8, 16, QLatin1Char('0')).arg(message).trimmed();
 }
 
-cn::Status refused(const QString &why)
-{
-    return cn::Status::failure(why.toStdString());
-}
-
 // The chain's last certificate, its root, is one of `authorities`, byte for byte.
 bool endsIn(const CERT_CHAIN_CONTEXT &chain, const QList<QSslCertificate> &authorities)
 {
@@ -89,7 +86,7 @@ cn::Status verifiedByAuthorities(const QList<QSslCertificate> &presented,
                                  const QList<QSslCertificate> &authorities, const QString &host)
 {
     if (presented.isEmpty() || authorities.isEmpty())
-        return refused(QStringLiteral("no certificate to check"));
+        return cn::failure(QStringLiteral("no certificate to check"));
     const QByteArray leafDer = presented.first().toDer();
     std::unique_ptr<const CERT_CONTEXT, decltype(&CertFreeCertificateContext)> leaf(
         CertCreateCertificateContext(X509_ASN_ENCODING,
@@ -99,7 +96,7 @@ cn::Status verifiedByAuthorities(const QList<QSslCertificate> &presented,
     const Store roots = memoryStore(authorities);
     const Store intermediates = memoryStore(presented.mid(1));
     if (!leaf || !roots || !intermediates)
-        return refused(windowsError(GetLastError()));
+        return cn::failure(windowsError(GetLastError()));
 
     CERT_CHAIN_ENGINE_CONFIG config{};
     // The Windows 7 form, which ends with the exclusive stores: Wine refuses the longer one.
@@ -108,8 +105,8 @@ cn::Status verifiedByAuthorities(const QList<QSslCertificate> &presented,
     config.hExclusiveRoot = roots.get();
     HCERTCHAINENGINE engine = nullptr;
     if (!CertCreateCertificateChainEngine(&config, &engine))
-        return refused(QStringLiteral("CertCreateCertificateChainEngine: ") +
-                       windowsError(GetLastError()));
+        return cn::failure(QStringLiteral("CertCreateCertificateChainEngine: ") +
+                           windowsError(GetLastError()));
     char serverAuth[] = szOID_PKIX_KP_SERVER_AUTH;
     char *usages[] = {serverAuth};
     CERT_CHAIN_PARA parameters{};
@@ -123,7 +120,7 @@ cn::Status verifiedByAuthorities(const QList<QSslCertificate> &presented,
     const DWORD buildError = GetLastError();
     CertFreeCertificateChainEngine(engine);
     if (!built)
-        return refused(QStringLiteral("CertGetCertificateChain: ") + windowsError(buildError));
+        return cn::failure(QStringLiteral("CertGetCertificateChain: ") + windowsError(buildError));
 
     std::wstring serverName = host.toStdWString();
     SSL_EXTRA_CERT_CHAIN_POLICY_PARA ssl{};
@@ -143,13 +140,13 @@ cn::Status verifiedByAuthorities(const QList<QSslCertificate> &presented,
     const bool endsInAuthority = trust == CERT_TRUST_NO_ERROR && endsIn(*chain, authorities);
     CertFreeCertificateChain(chain);
     if (!endsInAuthority)
-        return refused(
+        return cn::failure(
             QString("the chain does not end in an authority of the bundle (trust status 0x%1)")
                 .arg(trust, 0, 16));
     if (!checked || status.dwError != 0)
-        return refused(QString("the chain does not hold for %1: %2 (trust status 0x%3)")
-                           .arg(host, windowsError(checked ? status.dwError : GetLastError()))
-                           .arg(trust, 0, 16));
+        return cn::failure(QString("the chain does not hold for %1: %2 (trust status 0x%3)")
+                               .arg(host, windowsError(checked ? status.dwError : GetLastError()))
+                               .arg(trust, 0, 16));
     return cn::Status::success();
 }
 

@@ -17,6 +17,7 @@
 #include "codes/team/team_workbook.h"
 #include "codes/watching/docking.h"
 #include "codes/watching/qjbl.h"
+#include "status/status_qt.h"
 #include "ui_kjy.h"
 
 #include <QCloseEvent>
@@ -99,7 +100,7 @@ void Init_window_main::set()
     ui->vbox_main->insertWidget(ui->vbox_main->indexOf(ui->tabw_main) + 1, draftBar);
     connect(draftBar->saveAllButton(), &QPushButton::clicked, this,
             &Init_window_main::saveAllDrafts);
-    const QString draftsNotice = drafts.load();
+    const cn::Status draftsRead = drafts.load();
     showDraftState();
 
     // The recognizer answers the watcher's requests; the cloud client fetches its token here.
@@ -118,8 +119,8 @@ void Init_window_main::set()
 
     if (!kh->openNotice().isEmpty())
         QTimer::singleShot(0, this, &Init_window_main::tellAboutMovedWorkbook);
-    if (!draftsNotice.isEmpty())
-        QTimer::singleShot(0, this, [this, draftsNotice] {
+    if (!draftsRead)
+        QTimer::singleShot(0, this, [this, draftsNotice = cn::messageOf(draftsRead)] {
             notice.alert(QStringLiteral("草稿无法读取"), draftsNotice);
         });
 }
@@ -256,10 +257,9 @@ void Init_window_main::keepDraft()
 
 void Init_window_main::writeDrafts()
 {
-    const QString failure = drafts.write();
-    if (!failure.isEmpty())
-        notice.remark(
-            QStringLiteral("草稿无法写入磁盘（%1）；修改仍在程序中，请尽快保存").arg(failure));
+    if (const cn::Status written = drafts.write(); !written)
+        notice.remark(QStringLiteral("草稿无法写入磁盘（%1）；修改仍在程序中，请尽快保存")
+                          .arg(cn::messageOf(written)));
 }
 
 void Init_window_main::showDraftState()

@@ -20,12 +20,13 @@ constexpr qint64 kLargestFile = 64 * 1024 * 1024;
 // The file's JSON, or nullopt with the file moved aside when it cannot be read as such.
 std::optional<QJsonObject> readJson(const QString &path, QString *movedAside)
 {
-    const wholefile::QtContents contents = wholefile::readFile(path, kLargestFile);
-    if (contents.outcome.missing)
+    const cn::Result<QByteArray> contents = wholefile::readFile(path, kLargestFile);
+    if (contents.status().is(wholefile::kMissing))
         return QJsonObject();
     QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(contents.bytes, &error);
-    if (contents.outcome && error.error == QJsonParseError::NoError && doc.isObject())
+    const QJsonDocument doc =
+        contents ? QJsonDocument::fromJson(*contents, &error) : QJsonDocument();
+    if (contents && error.error == QJsonParseError::NoError && doc.isObject())
         return doc.object();
     const QString aside =
         path + ".damaged-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss");
@@ -37,9 +38,9 @@ std::optional<QJsonObject> readJson(const QString &path, QString *movedAside)
 // Empty on success, else why the file could not be written.
 QString writeJson(const QString &path, wholefile::Sync sync, const QByteArray &bytes)
 {
-    const wholefile::Outcome written =
+    const cn::Status written =
         wholefile::replaceFile(path, bytes, sync, wholefile::MissingFolder::Create);
-    return written ? QString() : wholefile::messageOf(written);
+    return written ? QString() : cn::messageOf(written);
 }
 
 QJsonObject toJson(const QueuedEdit &e)

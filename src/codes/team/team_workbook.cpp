@@ -95,10 +95,10 @@ QString writeSnapshot(TeamStore &store, const QString &path)
         sheet.appendRow(texts(c.values));
     sheet.freezePanes("B2");
     const std::string bytes = book->save();
-    const wholefile::Outcome written =
+    const cn::Status written =
         wholefile::replaceFile(path, QByteArray(bytes.data(), int(bytes.size())),
                                wholefile::Sync::ToDisk, wholefile::MissingFolder::Create);
-    return written ? QString() : wholefile::messageOf(written);
+    return written ? QString() : cn::messageOf(written);
 }
 
 } // namespace team
