@@ -4,6 +4,7 @@
 #include "name_strips.h"
 #include "ocr/local_engine.h"
 #include "ocr/name_cleanup.h"
+#include "status/status_qt.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -210,14 +211,14 @@ int main(int argc, char **argv)
         models.ppocrDir = QStringLiteral("/nonexistent");
     QElapsedTimer load;
     load.start();
-    QString notice;
-    std::unique_ptr<ocr::LocalEngine> engine = ocr::loadLocalEngine(models, &notice);
-    if (!engine) {
-        std::fprintf(stderr, "bench_ocr: %s\n", qPrintable(notice));
+    cn::Result<ocr::LoadedEngine> loaded = ocr::loadLocalEngine(models);
+    if (!loaded) {
+        std::fprintf(stderr, "bench_ocr: %s\n", qPrintable(cn::reasonOf(loaded.status())));
         return 1;
     }
-    if (!notice.isEmpty() && !tesseractOnly)
-        std::fprintf(stderr, "bench_ocr: %s\n", qPrintable(notice));
+    if (!loaded->notice.isEmpty() && !tesseractOnly)
+        std::fprintf(stderr, "bench_ocr: %s\n", qPrintable(loaded->notice));
+    const std::unique_ptr<ocr::LocalEngine> engine = std::move(loaded->engine);
     const double loadMs = double(load.nsecsElapsed()) / 1e6;
 
     const int images = args.indexOf("--images");

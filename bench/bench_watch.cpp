@@ -12,6 +12,7 @@
 #include "fake_chat_process.h"
 #include "ocr/local_engine.h"
 #include "platform/desktop.h"
+#include "status/status_qt.h"
 
 #include <QApplication>
 #include <QDir>
@@ -170,13 +171,13 @@ int main(int argc, char *argv[])
     QDir(dir.path()).mkpath(QStringLiteral("datas"));
     const QString capturePath = dir.filePath(QStringLiteral("datas/dqyh.png"));
 
-    QString why;
     // The program's local recognizer: PP-OCR, or Tesseract when its model is missing.
-    std::shared_ptr<ocr::Engine> engine = ocr::loadLocalEngine({}, &why);
-    if (!engine)
-        return fail(why);
-    if (!why.isEmpty())
-        std::fprintf(stderr, "bench_watch: %s\n", why.toUtf8().constData());
+    cn::Result<ocr::LoadedEngine> loaded = ocr::loadLocalEngine({});
+    if (!loaded)
+        return fail(cn::reasonOf(loaded.status()));
+    if (!loaded->notice.isEmpty())
+        std::fprintf(stderr, "bench_watch: %s\n", loaded->notice.toUtf8().constData());
+    std::shared_ptr<ocr::Engine> engine = std::move(loaded->engine);
 
     FakeChatProcess wechat;
     if (!wechat.start({QStringLiteral("微信"),

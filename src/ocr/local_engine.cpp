@@ -1,6 +1,7 @@
 #include "local_engine.h"
 
 #include "ppocr_engine.h"
+#include "status/status_qt.h"
 #include "tesseract_engine.h"
 #include "words_result.h"
 
@@ -30,20 +31,20 @@ QString defaultModelFolder(const QString &programFolder, const QString &systemFo
 #endif
 }
 
-std::unique_ptr<LocalEngine> loadLocalEngine(const LocalModels &models, QString *notice)
+cn::Result<LoadedEngine> loadLocalEngine(const LocalModels &models)
 {
-    QString ppocrWhy, tesseractWhy;
-    std::unique_ptr<LocalEngine> engine = PpocrEngine::load(
-        models.ppocrDir.isEmpty() ? PpocrEngine::defaultModelDir() : models.ppocrDir, &ppocrWhy);
-    if (engine)
-        return engine;
-    engine = TesseractEngine::load(models.tessdataDir.isEmpty() ? TesseractEngine::defaultModelDir()
-                                                                : models.tessdataDir,
-                                   &tesseractWhy);
-    if (notice)
-        *notice = engine ? QString("local recognition falls back to Tesseract: %1").arg(ppocrWhy)
-                         : QString("local recognition is off: %1; %2").arg(ppocrWhy, tesseractWhy);
-    return engine;
+    cn::Result<std::unique_ptr<PpocrEngine>> ppocr = PpocrEngine::load(
+        models.ppocrDir.isEmpty() ? PpocrEngine::defaultModelDir() : models.ppocrDir);
+    if (ppocr)
+        return LoadedEngine{std::move(*ppocr), {}};
+    const QString ppocrWhy = cn::reasonOf(ppocr.status());
+    cn::Result<std::unique_ptr<TesseractEngine>> tesseract = TesseractEngine::load(
+        models.tessdataDir.isEmpty() ? TesseractEngine::defaultModelDir() : models.tessdataDir);
+    if (!tesseract)
+        return cn::failure(QString("local recognition is off: %1; %2")
+                               .arg(ppocrWhy, cn::reasonOf(tesseract.status())));
+    return LoadedEngine{std::move(*tesseract),
+                        QString("local recognition falls back to Tesseract: %1").arg(ppocrWhy)};
 }
 
 } // namespace ocr

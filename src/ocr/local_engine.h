@@ -30,8 +30,13 @@ struct LocalModels {
     QString tessdataDir; // empty: TesseractEngine::defaultModelDir()
 };
 
-// The PP-OCR recognizer, or Tesseract when its model is missing. `notice` gets one line for
-// the user when not the first choice serves, or why none does (then nullptr).
-std::unique_ptr<LocalEngine> loadLocalEngine(const LocalModels &models, QString *notice);
+struct LoadedEngine {
+    std::unique_ptr<LocalEngine> engine;
+    QString notice; // one line for the user when not the first choice serves, else empty
+};
+
+// The PP-OCR recognizer, or Tesseract when its model is missing; a failure saying why
+// neither loads.
+cn::Result<LoadedEngine> loadLocalEngine(const LocalModels &models);
 
 } // namespace ocr

@@ -78,16 +78,13 @@ QString PpocrEngine::defaultModelDir()
                               QStringLiteral("/usr/local/share/customer-notes/ppocr"));
 }
 
-std::unique_ptr<PpocrEngine> PpocrEngine::load(const QString &modelDir, QString *why)
+cn::Result<std::unique_ptr<PpocrEngine>> PpocrEngine::load(const QString &modelDir)
 {
     const cn::Result<QByteArray> modelFile = readWhole(modelDir + '/' + kModelFile);
     const cn::Result<QByteArray> listFile =
         modelFile ? readWhole(modelDir + '/' + kCharactersFile) : modelFile;
-    if (!listFile) {
-        if (why)
-            *why = cn::reasonOf(listFile.status());
-        return nullptr;
-    }
+    if (!listFile)
+        return listFile.status();
     const QByteArray &model = *modelFile, &list = *listFile;
     try {
         auto network = std::make_unique<onnx::Graph>(
@@ -110,11 +107,9 @@ std::unique_ptr<PpocrEngine> PpocrEngine::load(const QString &modelDir, QString 
     } catch (const std::exception &error) {
         // ModelError for every fault the parser knows; any other (std::bad_alloc on a file
         // the parser let through) must still end in the fallback, not in std::terminate.
-        if (why)
-            *why = QString("the model %1 does not load: %2")
-                       .arg(QFileInfo(modelDir + '/' + kModelFile).absoluteFilePath(),
-                            QString::fromStdString(error.what()));
-        return nullptr;
+        return cn::failure(QString("the model %1 does not load: %2")
+                               .arg(QFileInfo(modelDir + '/' + kModelFile).absoluteFilePath(),
+                                    QString::fromStdString(error.what())));
     }
 }
 

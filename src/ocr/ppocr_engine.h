@@ -27,8 +27,8 @@ public:
     // The folder holding the two files: "models/ppocr" beside the program on Windows,
     // /usr/local/share/customer-notes/ppocr (laid out by scripts/setup.sh) elsewhere.
     static QString defaultModelDir();
-    // nullptr when the files are missing or damaged; `why` then says which and where.
-    static std::unique_ptr<PpocrEngine> load(const QString &modelDir, QString *why);
+    // A failure saying which file and where when the files are missing or damaged.
+    static cn::Result<std::unique_ptr<PpocrEngine>> load(const QString &modelDir);
     ~PpocrEngine() override;
 
     cn::Result<QString> readLine(const QImage &strip) override;

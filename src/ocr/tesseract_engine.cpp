@@ -1,5 +1,6 @@
 #include "tesseract_engine.h"
 
+#include "status/status_qt.h"
 #include "strip_image.h"
 
 #include <QFileInfo>
@@ -45,15 +46,13 @@ QString TesseractEngine::defaultModelDir()
                               QStringLiteral("/usr/share/tesseract-ocr/5/tessdata"));
 }
 
-std::unique_ptr<TesseractEngine> TesseractEngine::load(const QString &modelDir, QString *why)
+cn::Result<std::unique_ptr<TesseractEngine>> TesseractEngine::load(const QString &modelDir)
 {
     for (const QString &language : QString(kLanguages).split('+')) {
         const QString file = modelDir + '/' + language + ".traineddata";
-        if (!QFileInfo(file).isFile()) {
-            if (why)
-                *why = QString("the model %1 is missing").arg(QFileInfo(file).absoluteFilePath());
-            return nullptr;
-        }
+        if (!QFileInfo(file).isFile())
+            return cn::failure(
+                QString("the model %1 is missing").arg(QFileInfo(file).absoluteFilePath()));
     }
     // Leptonica reports on standard error what this build lacks (image file libraries it
     // never needs here); the program's own lines say what matters.
@@ -61,12 +60,9 @@ std::unique_ptr<TesseractEngine> TesseractEngine::load(const QString &modelDir, 
     auto api = std::make_unique<tesseract::TessBaseAPI>();
     const QByteArray dir = QFileInfo(modelDir).absoluteFilePath().toLocal8Bit();
     if (api->Init(dir.constData(), kLanguages, tesseract::OEM_LSTM_ONLY, nullptr, 0,
-                  &kInitOnlyNames, &kInitOnlyValues, false) != 0) {
-        if (why)
-            *why =
-                QString("the models in %1 do not load").arg(QFileInfo(modelDir).absoluteFilePath());
-        return nullptr;
-    }
+                  &kInitOnlyNames, &kInitOnlyValues, false) != 0)
+        return cn::failure(
+            QString("the models in %1 do not load").arg(QFileInfo(modelDir).absoluteFilePath()));
     api->SetPageSegMode(tesseract::PSM_SINGLE_LINE);
     return std::unique_ptr<TesseractEngine>(new TesseractEngine(std::move(api)));
 }

@@ -19,8 +19,8 @@ public:
     // The folder that holds chi_sim.traineddata and eng.traineddata on this system:
     // "tessdata" beside the program on Windows, Debian's folder elsewhere.
     static QString defaultModelDir();
-    // nullptr when the models are missing or do not load; `why` then says which and where.
-    static std::unique_ptr<TesseractEngine> load(const QString &modelDir, QString *why);
+    // A failure saying which and where when the models are missing or do not load.
+    static cn::Result<std::unique_ptr<TesseractEngine>> load(const QString &modelDir);
     ~TesseractEngine() override;
 
     cn::Result<QString> readLine(const QImage &strip) override;

@@ -41,18 +41,29 @@ class ReleaseEngines : public ::testing::Environment {
 };
 const auto *const releaseEngines = ::testing::AddGlobalTestEnvironment(new ReleaseEngines);
 
+template <class Engine>
+std::unique_ptr<ocr::LocalEngine> loadedOrThrow(cn::Result<std::unique_ptr<Engine>> loaded)
+{
+    if (!loaded)
+        throw std::runtime_error(loaded.status().error);
+    return std::move(*loaded);
+}
+
+// Why loading the model from `dir` fails, or nothing when it loads.
+template <class Engine> QString whyNotLoaded(const QString &dir)
+{
+    const auto loaded = Engine::load(dir);
+    return loaded ? QString() : cn::reasonOf(loaded.status());
+}
+
 ocr::LocalEngine &engine(Kind kind)
 {
     std::unique_ptr<ocr::LocalEngine> &loaded = kind == Kind::Ppocr ? ppocr : tesseract;
-    if (!loaded) {
-        QString why;
-        if (kind == Kind::Ppocr)
-            loaded = ocr::PpocrEngine::load(ocr::PpocrEngine::defaultModelDir(), &why);
-        else
-            loaded = ocr::TesseractEngine::load(ocr::TesseractEngine::defaultModelDir(), &why);
-        if (!loaded)
-            throw std::runtime_error(why.toStdString());
-    }
+    if (!loaded)
+        loaded = kind == Kind::Ppocr
+                     ? loadedOrThrow(ocr::PpocrEngine::load(ocr::PpocrEngine::defaultModelDir()))
+                     : loadedOrThrow(
+                           ocr::TesseractEngine::load(ocr::TesseractEngine::defaultModelDir()));
     return *loaded;
 }
 
@@ -221,8 +232,7 @@ TEST(LocalEngine, ADamagedNetworkFileIsRefusedWithTheReason)
         damaged.close();
         QFile::copy(ocr::PpocrEngine::defaultModelDir() + '/' + ocr::PpocrEngine::kCharactersFile,
                     dir.filePath(ocr::PpocrEngine::kCharactersFile));
-        QString why;
-        EXPECT_FALSE(ocr::PpocrEngine::load(dir.path(), &why));
+        const QString why = whyNotLoaded<ocr::PpocrEngine>(dir.path());
         EXPECT_TRUE(why.contains("does not load")) << why.toStdString();
     }
 }
@@ -258,8 +268,7 @@ TEST(LocalEngine, ANetworkWhoseWorkOutgrowsTheBudgetOnWideStripsIsRefusedAtLoad)
     ASSERT_TRUE(list.open(QIODevice::WriteOnly));
     list.write("a\nb\nc\n");
     list.close();
-    QString why;
-    EXPECT_FALSE(ocr::PpocrEngine::load(dir.path(), &why));
+    const QString why = whyNotLoaded<ocr::PpocrEngine>(dir.path());
     EXPECT_TRUE(why.contains("does not load")) << why.toStdString();
 }
 
@@ -286,10 +295,9 @@ TEST(LocalEngine, WithoutTheNetworkTesseractServesAndOneLineSaysSo)
 TEST(LocalEngine, MissingModelsGiveOneLineAndAnEngineThatFails)
 {
     QTemporaryDir empty;
-    QString why;
-    EXPECT_FALSE(ocr::TesseractEngine::load(empty.path(), &why));
+    QString why = whyNotLoaded<ocr::TesseractEngine>(empty.path());
     EXPECT_TRUE(why.contains("chi_sim.traineddata")) << why.toStdString();
-    EXPECT_FALSE(ocr::PpocrEngine::load(empty.path(), &why));
+    why = whyNotLoaded<ocr::PpocrEngine>(empty.path());
     EXPECT_TRUE(why.contains(ocr::PpocrEngine::kModelFile)) << why.toStdString();
 
     QStringList printed;

@@ -4,6 +4,7 @@
 #include "codes/common/console.h"
 #include "ocr/local_engine.h"
 #include "ocr/unavailable_engine.h"
+#include "status/status_qt.h"
 
 namespace recognition {
 
@@ -32,14 +33,13 @@ std::unique_ptr<ocr::Engine> cloudEngine(const RecognitionSettings &settings)
 
 std::unique_ptr<ocr::Engine> localEngine(const RecognitionSettings &settings)
 {
-    QString notice;
-    std::unique_ptr<ocr::LocalEngine> engine =
-        ocr::loadLocalEngine({settings.ppocrDir, settings.tessdataDir}, &notice);
-    if (!engine)
-        return unavailable(notice);
-    if (!notice.isEmpty())
-        printLine(notice);
-    return engine;
+    cn::Result<ocr::LoadedEngine> loaded =
+        ocr::loadLocalEngine({settings.ppocrDir, settings.tessdataDir});
+    if (!loaded)
+        return unavailable(cn::reasonOf(loaded.status()));
+    if (!loaded->notice.isEmpty())
+        printLine(loaded->notice);
+    return std::move(loaded->engine);
 }
 
 } // namespace
