@@ -329,7 +329,7 @@ void Init_window_main::saveRecords(bool withDrafts)
             QStringLiteral("保存失败"),
             QStringLiteral("%1\n\n你的修改还在表格里，没有丢失。请先处理上面的问题（例如腾出磁盘"
                            "空间，或在 Excel 或 WPS 中关闭这个文件），然后再点击“保存修改”。")
-                .arg(QString::fromStdString(saved.status.error)));
+                .arg(cn::reasonOf(saved.status)));
         return;
     }
     drafts.remove(shownDraft);
@@ -529,7 +529,7 @@ void Init_window_main::open_excel()
 #endif
     const cn::Status opened = desktop.openWithRegisteredApplication(bytes);
     if (!opened)
-        printLine(QString::fromStdString(opened.error));
+        printLine(cn::reasonOf(opened));
 }
 
 void Init_window_main::tellAboutMovedWorkbook()
