@@ -44,7 +44,10 @@ void writeWorkbook(const QString &path, int labels)
         row[0] = contactName(i).toStdString();
         book.ws.appendRow(row);
     }
-    book.save();
+    if (const cn::Status saved = book.save(); !saved) {
+        std::fprintf(stderr, "%s\n", saved.error.c_str());
+        std::exit(1);
+    }
 }
 
 // Mean microseconds of up to `times` runs of `step`, fewer when they take over 5 s.

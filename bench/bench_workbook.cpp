@@ -45,10 +45,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the full-width name found row %d, not %d\n", looseRow, last);
     timer.restart();
 
-    try {
-        book.save();
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
+    if (const cn::Status saved = book.save(); !saved) {
+        std::fprintf(stderr, "%s\n", saved.error.c_str());
         return 1;
     }
     const qint64 saveMs = timer.elapsed();

@@ -11,13 +11,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
-    QString error;
-    const std::optional<QJsonObject> reply = parseJsonObject(bytes, &error);
-    fuzz::require(reply.has_value() == error.isEmpty(), "a refusal says why");
+    const cn::Result<QJsonObject> reply = parseJsonObject(bytes);
+    fuzz::require(reply.ok() == reply.status().error.empty(), "a refusal says why");
     if (!reply)
         return 0;
     const QByteArray written = QJsonDocument(*reply).toJson(QJsonDocument::Compact);
-    fuzz::require(parseJsonObject(written) == reply, "an accepted answer reads back the same");
+    const cn::Result<QJsonObject> again = parseJsonObject(written);
+    fuzz::require(again && *again == *reply, "an accepted answer reads back the same");
     const QJsonValue lines = reply->value(QStringLiteral("words_result"));
     if (lines.isArray() && !lines.toArray().isEmpty())
         ocr::cleanName(

@@ -124,7 +124,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: make-logo OUTPUT.ico\n");
         return 2;
     }
-    const wholefile::Outcome written = wholefile::replaceFile(
+    const cn::Status written = wholefile::replaceFile(
         QString::fromLocal8Bit(argv[1]), iconFile({16, 32, 48, 256}), wholefile::Sync::ToDisk);
     if (!written) {
         std::fprintf(stderr, "make-logo: %s\n", written.message.c_str());

@@ -19,20 +19,17 @@ constexpr int kMaxInputWidth = 48 * 40;
 // The recognition network is about 10 MB; the bound keeps a stray file from taking the memory.
 constexpr std::uint64_t kMaxModelFileBytes = 256u << 20;
 
-bool readWhole(const QString &path, QByteArray *bytes, QString *why)
+cn::Result<QByteArray> readWhole(const QString &path)
 {
-    const wholefile::QtContents file = wholefile::readFile(path, kMaxModelFileBytes);
-    if (file.outcome.missing) {
-        *why = QString("the model %1 is missing").arg(QFileInfo(path).absoluteFilePath());
-        return false;
-    }
-    if (!file.outcome) {
-        *why = QString("the model %1 cannot be read: %2")
-                   .arg(QFileInfo(path).absoluteFilePath(), wholefile::messageOf(file.outcome));
-        return false;
-    }
-    *bytes = file.bytes;
-    return true;
+    cn::Result<QByteArray> file = wholefile::readFile(path, kMaxModelFileBytes);
+    if (file.status().is(wholefile::kMissing))
+        return cn::failure(
+            QString("the model %1 is missing").arg(QFileInfo(path).absoluteFilePath()));
+    if (!file)
+        return cn::failure(
+            QString("the model %1 cannot be read: %2")
+                .arg(QFileInfo(path).absoluteFilePath(), cn::messageOf(file.status())));
+    return file;
 }
 
 constexpr int kMinInputWidth = 8;
@@ -83,14 +80,15 @@ QString PpocrEngine::defaultModelDir()
 
 std::unique_ptr<PpocrEngine> PpocrEngine::load(const QString &modelDir, QString *why)
 {
-    QString problem;
-    QByteArray model, list;
-    if (!readWhole(modelDir + '/' + kModelFile, &model, &problem) ||
-        !readWhole(modelDir + '/' + kCharactersFile, &list, &problem)) {
+    const cn::Result<QByteArray> modelFile = readWhole(modelDir + '/' + kModelFile);
+    const cn::Result<QByteArray> listFile =
+        modelFile ? readWhole(modelDir + '/' + kCharactersFile) : modelFile;
+    if (!listFile) {
         if (why)
-            *why = problem;
+            *why = cn::reasonOf(listFile.status());
         return nullptr;
     }
+    const QByteArray &model = *modelFile, &list = *listFile;
     try {
         auto network = std::make_unique<onnx::Graph>(
             onnx::Graph::parse(std::string(model.constData(), size_t(model.size()))));

@@ -91,12 +91,7 @@ const SavedFile kFiles[] = {
      [](const QString &path) {
          KeHuGuanLi book(path);
          book.ws.setCell("C2", kWorkbookValue);
-         try {
-             book.save();
-         } catch (const KeHuGuanLi::SaveFailed &failed) {
-             return QString::fromUtf8(failed.what());
-         }
-         return QString();
+         return cn::messageOf(book.save());
      },
      [](const QString &path) { return KeHuGuanLi(path).ws.cell(2, 3).text == kWorkbookValue; }},
     {"快捷语.txt", true,
@@ -113,7 +108,7 @@ const SavedFile kFiles[] = {
     // The watcher's capture file, replaced without waiting for the disk.
     {"dqyh.png", true,
      [](const QString &path) {
-         return wholefile::messageOf(wholefile::replaceFile(path, kCapture, wholefile::Sync::None));
+         return cn::messageOf(wholefile::replaceFile(path, kCapture, wholefile::Sync::None));
      },
      [](const QString &path) { return bytesOf(path) == kCapture; }},
     {"changed.json", false,

@@ -22,10 +22,9 @@ TEST(JsonObject, AKeyRepeatedInAnyObjectIsRefused)
     };
     for (const auto &c : cases) {
         EXPECT_EQ(repeatsAKey(c.text), c.repeats) << c.text;
-        QString error;
-        const std::optional<QJsonObject> object = parseJsonObject(c.text, &error);
-        EXPECT_EQ(object.has_value(), !c.repeats) << c.text;
-        EXPECT_EQ(error.isEmpty(), !c.repeats) << c.text;
+        const cn::Result<QJsonObject> object = parseJsonObject(c.text);
+        EXPECT_EQ(object.ok(), !c.repeats) << c.text;
+        EXPECT_EQ(object.status().error.empty(), !c.repeats) << c.text;
     }
 }
 
@@ -37,9 +36,9 @@ TEST(JsonObject, TextThatIsNoObjectIsRefusedWithTheReason)
     for (const QByteArray &text :
          {QByteArray(), QByteArray("not json"), QByteArray("[1, 2]"), QByteArray("\"a\""),
           QByteArray(R"({"a": 1)"), QByteArray(R"({"a\)"), nulInKeys}) {
-        QString error;
-        EXPECT_FALSE(parseJsonObject(text, &error)) << text.toStdString();
-        EXPECT_FALSE(error.isEmpty()) << text.toStdString();
+        const cn::Result<QJsonObject> object = parseJsonObject(text);
+        EXPECT_FALSE(object) << text.toStdString();
+        EXPECT_FALSE(object.status().error.empty()) << text.toStdString();
     }
     EXPECT_EQ(parseJsonObject(R"({"a": [1, {"b": null}]})")->value("a").toArray().size(), 2);
 }

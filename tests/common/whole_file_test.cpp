@@ -81,7 +81,7 @@ TEST_F(WholeFile, ReplacesOrCreatesTheFileWholeAndLeavesNothingBeside)
         fs::remove(target());
         if (c.before)
             put(target(), c.before);
-        const wholefile::Outcome outcome = wholefile::replace(target(), c.after, c.sync);
+        const cn::Status outcome = wholefile::replace(target(), c.after, c.sync);
         EXPECT_TRUE(outcome.ok) << outcome.message;
         EXPECT_TRUE(outcome.message.empty());
         EXPECT_EQ(bytesOf(target()), c.after) << (c.before ? c.before : "(none)");
@@ -92,9 +92,9 @@ TEST_F(WholeFile, ReplacesOrCreatesTheFileWholeAndLeavesNothingBeside)
 TEST_F(WholeFile, AMissingFolderFailsUnlessAskedToCreateIt)
 {
     const fs::path nested = folder / "datas" / "changed.json";
-    const wholefile::Outcome refused = wholefile::replace(nested, "{}", Sync::ToDisk);
+    const cn::Status refused = wholefile::replace(nested, "{}", Sync::ToDisk);
     EXPECT_FALSE(refused.ok);
-    EXPECT_FALSE(refused.diskFull);
+    EXPECT_FALSE(refused.is(wholefile::kDiskFull));
     EXPECT_NE(refused.message.find("无法在文件所在的文件夹创建文件（"), std::string::npos)
         << refused.message;
     EXPECT_FALSE(fs::exists(folder / "datas"));
@@ -104,7 +104,7 @@ TEST_F(WholeFile, AMissingFolderFailsUnlessAskedToCreateIt)
 
     // A plain file where the folder should be cannot become one.
     put(folder / "blocked", "x");
-    const wholefile::Outcome blocked =
+    const cn::Status blocked =
         wholefile::replace(folder / "blocked" / "a.txt", "a", Sync::ToDisk, MissingFolder::Create);
     EXPECT_FALSE(blocked.ok);
     EXPECT_EQ(bytesOf(folder / "blocked"), "x");
@@ -116,7 +116,7 @@ TEST_F(WholeFile, AFileMarkedReadOnlyIsNotReplaced)
     fs::permissions(target(),
                     fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
-    const wholefile::Outcome outcome = wholefile::replace(target(), "new", Sync::ToDisk);
+    const cn::Status outcome = wholefile::replace(target(), "new", Sync::ToDisk);
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.message, "文件是只读的");
     EXPECT_EQ(bytesOf(target()), "old");
@@ -132,7 +132,7 @@ TEST_F(WholeFile, ALockedFileIsReportedAsLocked)
     const std::string quoted = "'" + target().string() + "'";
     if (std::system(("chattr +i " + quoted + " 2>/dev/null").c_str()) != 0)
         GTEST_SKIP() << "chattr +i needs root and a file system that keeps the attribute";
-    const wholefile::Outcome outcome = wholefile::replace(target(), "new", Sync::ToDisk);
+    const cn::Status outcome = wholefile::replace(target(), "new", Sync::ToDisk);
     std::system(("chattr -i " + quoted).c_str());
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.message.rfind("原文件被锁定", 0), 0u) << outcome.message;
@@ -161,17 +161,17 @@ TEST_F(WholeFile, ReadsTheWholeFileUpToTheLimit)
         fs::remove(target());
         if (c.bytes)
             put(target(), *c.bytes);
-        const wholefile::Contents contents = wholefile::read(target(), c.limit);
-        EXPECT_EQ(contents.outcome.ok, c.ok) << contents.outcome.message;
-        EXPECT_EQ(contents.outcome.missing, c.missing);
-        EXPECT_EQ(contents.outcome.message.empty(), c.ok);
+        const cn::Result<std::string> contents = wholefile::read(target(), c.limit);
+        EXPECT_EQ(contents.ok(), c.ok) << contents.status().message;
+        EXPECT_EQ(contents.status().is(wholefile::kMissing), c.missing);
+        EXPECT_EQ(contents.status().message.empty(), c.ok);
         if (c.ok) {
-            EXPECT_EQ(contents.bytes, *c.bytes);
+            EXPECT_EQ(*contents, *c.bytes);
         }
     }
     put(target(), "abcd");
-    EXPECT_NE(wholefile::read(target(), 3).outcome.message.find("文件太大"), std::string::npos);
-    EXPECT_FALSE(wholefile::read(folder, 100).outcome.ok); // a folder is no file
+    EXPECT_NE(wholefile::read(target(), 3).status().message.find("文件太大"), std::string::npos);
+    EXPECT_FALSE(wholefile::read(folder, 100).ok()); // a folder is no file
 }
 
 TEST_F(WholeFile, AReaderHoldingTheFileForAMomentDelaysTheReplaceOnly)
@@ -197,7 +197,7 @@ TEST_F(WholeFile, AReaderHoldingTheFileForAMomentDelaysTheReplaceOnly)
         reader.close();
     });
 #endif
-    const wholefile::Outcome outcome = wholefile::replace(target(), "new", Sync::ToDisk);
+    const cn::Status outcome = wholefile::replace(target(), "new", Sync::ToDisk);
     letGo.join();
     EXPECT_TRUE(outcome.ok) << outcome.message;
     EXPECT_EQ(bytesOf(target()), "new");
@@ -207,7 +207,7 @@ TEST_F(WholeFile, AReaderHoldingTheFileForAMomentDelaysTheReplaceOnly)
     // Held for good, as Excel holds a workbook: reported after the retries, old bytes kept.
     reader = hold();
     ASSERT_NE(reader, INVALID_HANDLE_VALUE);
-    const wholefile::Outcome held = wholefile::replace(target(), "newer", Sync::ToDisk);
+    const cn::Status held = wholefile::replace(target(), "newer", Sync::ToDisk);
     CloseHandle(reader);
     EXPECT_FALSE(held.ok);
     EXPECT_NE(held.message.find("其他程序"), std::string::npos) << held.message;

@@ -29,7 +29,7 @@ void otherProgramSaves(const QString &path, const std::function<void(xlsx::Works
 {
     KeHuGuanLi other(path);
     edit(other.ws);
-    other.save();
+    EXPECT_TRUE(other.save());
 }
 
 QByteArray fileBytes(const QString &path)

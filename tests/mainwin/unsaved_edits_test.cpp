@@ -192,7 +192,7 @@ TEST(UnsavedEdits, DraftsSurviveARestartAndWinOverChangesMadeMeanwhile)
         KeHuGuanLi other(f.workbookPath());
         other.ws.setCell("D7", "经理");
         other.ws.setCell("C7", "武");
-        other.save();
+        EXPECT_TRUE(other.save());
     }
     Init_window_main &c = f.start();
     EXPECT_TRUE(draftBarText(f).contains(QLatin1Char('1'))) << draftBarText(f).toStdString();
@@ -257,7 +257,7 @@ TEST(RecordRows, TheTableFollowsLabelsAddedWhileRunning)
         KeHuGuanLi other(f.workbookPath());
         other.ws.setCell("F1", "备注");
         other.ws.setCell("F7", "老客户");
-        other.save();
+        EXPECT_TRUE(other.save());
     }
     f.ui.bt_save->click();
     ASSERT_EQ(f.table()->rowCount(), 6);

@@ -113,7 +113,7 @@ TEST_P(Fidelity, AnEditLeavesEverythingElseAsItWas)
         KeHuGuanLi book(path);
         book.ws.setCell("B2", "王");
         book.ws.appendRow({"wx_new", "", "", "", "=1+1"});
-        book.save();
+        EXPECT_TRUE(book.save());
     }
     xlsx::ZipReader before(original), after(readFile(path));
     EXPECT_EQ(before.names(), after.names());
@@ -141,7 +141,7 @@ TEST_P(Fidelity, LibreOfficeReadsTheSavedWorkbook)
         KeHuGuanLi book(path);
         book.ws.setCell("B2", "王");
         book.ws.appendRow({"wx_new", "a&b<c>", "", "", "=1+1"});
-        book.save();
+        EXPECT_TRUE(book.save());
     }
     const QString csv = libreOfficeCsv(dir, path);
     EXPECT_TRUE(csv.contains("wx_zhang,王,三,,经理,1383838438")) << csv.toStdString();
@@ -163,7 +163,7 @@ TEST(NewWorkbook, OpenpyxlAndLibreOfficeReadIt)
         KeHuGuanLi book(path);
         book.ws.appendRow({"微信", "姓", "", "备注"});
         book.ws.appendRow({"wx1", "张", "", "line\nbreak & <tag>"});
-        book.save();
+        EXPECT_TRUE(book.save());
     }
     const char *check = R"(
 import sys, openpyxl

@@ -48,7 +48,7 @@ protected:
     {
         KeHuGuanLi book(path());
         book.ws.appendRow({"微信"});
-        book.save();
+        EXPECT_TRUE(book.save());
         return readFile(path());
     }
     QTemporaryDir dir;
@@ -67,7 +67,7 @@ TEST_F(WorkbookFile, MissingFolderStartsAnEmptyWorkbookWrittenOnlyBySave)
     EXPECT_TRUE(book.openNotice().isEmpty());
     // Appending to an empty sheet writes row 1.
     EXPECT_EQ(book.ws.appendRow({"张三"}), 1);
-    book.save();
+    EXPECT_TRUE(book.save());
     KeHuGuanLi again(path());
     EXPECT_EQ(again.getLabel(), QStringList{"张三"});
 }
@@ -80,7 +80,7 @@ TEST_F(WorkbookFile, LabelsRowsAndEditsSurviveASave)
         EXPECT_EQ(book.ws.appendRow({"wx1", "张"}), 2);
         book.ws.setCell("E2", "=1+1");
         book.ws.setCell("B3", " 李 ");
-        book.save();
+        EXPECT_TRUE(book.save());
     }
     KeHuGuanLi book(path());
     const QStringList labels{"微信", "姓", "名", "", "职位"};
@@ -96,7 +96,7 @@ TEST_F(WorkbookFile, LabelsRowsAndEditsSurviveASave)
 
 TEST_F(WorkbookFile, SavingFreezesThePanesAtB2)
 {
-    KeHuGuanLi(path()).save();
+    EXPECT_TRUE(KeHuGuanLi(path()).save());
     const std::string xml = sheetXmlOf(path());
     EXPECT_NE(
         xml.find("<pane xSplit=\"1\" ySplit=\"1\" topLeftCell=\"B2\" activePane=\"bottomRight\" "
@@ -113,15 +113,12 @@ TEST_F(WorkbookFile, AFailedSaveLeavesTheOldFileAndSaysWhy)
     KeHuGuanLi book(path());
     book.ws.appendRow({"new"});
     QFile::setPermissions(path(), QFileDevice::ReadOwner);
-    try {
-        book.save();
-        FAIL() << "saved over a read-only file";
-    } catch (const KeHuGuanLi::SaveFailed &e) {
-        EXPECT_NE(std::string(e.what()).find("只读"), std::string::npos) << e.what();
-    }
+    const cn::Status saved = book.save();
+    EXPECT_FALSE(saved) << "saved over a read-only file";
+    EXPECT_NE(saved.message.find("只读"), std::string::npos) << saved.message;
     EXPECT_EQ(readFile(path()), before);
     QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    book.save();
+    EXPECT_TRUE(book.save());
     EXPECT_NE(readFile(path()), before);
 }
 
@@ -141,7 +138,7 @@ TEST_F(WorkbookFile, AnUnreadableFileIsMovedAsideNeverOverwritten)
     EXPECT_TRUE(book.openNotice().contains(aside[0])) << book.openNotice().toStdString();
     EXPECT_TRUE(book.openNotice().contains("文件已损坏")) << book.openNotice().toStdString();
     EXPECT_TRUE(book.getLabel().isEmpty());
-    book.save();
+    EXPECT_TRUE(book.save());
     EXPECT_TRUE(QFile::exists(path()));
 
     // A second damaged file within the same second gets a name of its own.
@@ -172,7 +169,7 @@ TEST_F(WorkbookFile, AnUnreadableFileThatCannotBeMovedIsNeverSavedOver)
     KeHuGuanLi book(path(name));
     EXPECT_FALSE(book.openNotice().isEmpty());
     book.ws.appendRow({"x"});
-    EXPECT_THROW(book.save(), KeHuGuanLi::SaveFailed);
+    EXPECT_FALSE(book.save());
     EXPECT_EQ(readFile(path(name)), "garbage");
 }
 
@@ -190,7 +187,7 @@ TEST_F(WorkbookFile, AFullDiskLeavesTheOldFile)
     rlimit small = old;
     small.rlim_cur = 20000;
     setrlimit(RLIMIT_FSIZE, &small);
-    EXPECT_THROW(book.save(), KeHuGuanLi::SaveFailed);
+    EXPECT_FALSE(book.save());
     setrlimit(RLIMIT_FSIZE, &old);
     EXPECT_EQ(readFile(path()), before);
     EXPECT_EQ(QDir(dir.filePath("datas")).entryList(QDir::Files).size(), 1)
@@ -202,18 +199,18 @@ TEST_F(WorkbookFile, NoticesAndReloadsWhatAnotherProgramSaved)
 {
     KeHuGuanLi book(path());
     book.ws.appendRow({"微信", "姓"});
-    book.save();
+    EXPECT_TRUE(book.save());
     EXPECT_FALSE(book.changedOnDisk());
 
     // Another program writes the file (same size, so only the content tells).
     {
         KeHuGuanLi other(path());
         other.ws.setCell("B1", "名");
-        other.save();
+        EXPECT_TRUE(other.save());
     }
     EXPECT_TRUE(book.changedOnDisk());
     xlsx::Worksheet *sheet = &book.ws;
-    book.reload();
+    EXPECT_TRUE(book.reload());
     EXPECT_EQ(&book.ws, sheet);
     EXPECT_EQ(book.getLabel(), (QStringList{"微信", "名"}));
     EXPECT_FALSE(book.changedOnDisk());
@@ -225,7 +222,7 @@ TEST_F(WorkbookFile, NoticesAndReloadsWhatAnotherProgramSaved)
 
     writeFile(path(), "damaged");
     EXPECT_TRUE(book.changedOnDisk());
-    EXPECT_THROW(book.reload(), KeHuGuanLi::SaveFailed);
+    EXPECT_FALSE(book.reload());
     EXPECT_EQ(book.getLabel(), (QStringList{"微信", "名"})) << "a failed reload keeps the workbook";
 }
 
@@ -240,12 +237,12 @@ TEST_F(WorkbookFile, AFileHeldOpenByAnotherProgramIsLeftAsItWas)
         CreateFileW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(path()).utf16()),
                     GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    EXPECT_THROW(book.save(), KeHuGuanLi::SaveFailed);
+    EXPECT_FALSE(book.save());
     CloseHandle(held);
     EXPECT_EQ(readFile(path()), before);
     EXPECT_EQ(QDir(dir.filePath("datas")).entryList(QDir::Files).size(), 1)
         << "a temporary file was left";
-    book.save();
+    EXPECT_TRUE(book.save());
     EXPECT_NE(readFile(path()), before);
 }
 #endif

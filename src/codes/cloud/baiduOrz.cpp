@@ -2,6 +2,7 @@
 
 #include "codes/common/console.h"
 #include "codes/common/json_object.h"
+#include "status/status_qt.h"
 
 #include <QJsonObject>
 
@@ -57,13 +58,13 @@ void Baiduorc::fetchToken()
         tokenProblem = QString("the token request was refused with HTTP %1").arg(answer.status);
         return;
     }
-    QString error;
-    const std::optional<QJsonObject> token = parseJsonObject(answer.body, &error);
+    const cn::Result<QJsonObject> token = parseJsonObject(answer.body);
     const QJsonValue value = token ? token->value("access_token") : QJsonValue();
     if (!value.isString()) {
         tokenProblem = QStringLiteral("the token answer holds no access token");
-        printLine(
-            redacted(QString("%1%2: %3").arg(host, kTokenPath, token ? tokenProblem : error)));
+        printLine(redacted(
+            QString("%1%2: %3")
+                .arg(host, kTokenPath, token ? tokenProblem : cn::reasonOf(token.status()))));
         return;
     }
     access_token = value.toString();
@@ -90,11 +91,12 @@ std::optional<QJsonObject> Baiduorc::get_text(const QByteArray &image)
                       .arg(https.settings().maxBody));
         return std::nullopt;
     }
-    QString error;
-    std::optional<QJsonObject> result = parseJsonObject(answer.body, &error);
-    if (!result)
-        printLine(QStringLiteral("百度识图错误 ") + redacted(error));
-    return result;
+    const cn::Result<QJsonObject> result = parseJsonObject(answer.body);
+    if (!result) {
+        printLine(QStringLiteral("百度识图错误 ") + redacted(cn::reasonOf(result.status())));
+        return std::nullopt;
+    }
+    return *result;
 }
 
 // Query strings are already gone from network errors; this also catches a secret that

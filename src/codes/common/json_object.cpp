@@ -1,5 +1,7 @@
 #include "json_object.h"
 
+#include "status/status_qt.h"
+
 #include <QJsonDocument>
 #include <QSet>
 #include <algorithm>
@@ -93,13 +95,9 @@ bool repeatsAKey(const QByteArray &bytes)
     return false;
 }
 
-std::optional<QJsonObject> parseJsonObject(const QByteArray &bytes, QString *error)
+cn::Result<QJsonObject> parseJsonObject(const QByteArray &bytes)
 {
-    auto refuse = [&](const QString &why) {
-        if (error)
-            *error = why;
-        return std::nullopt;
-    };
+    const auto refuse = [](const QString &why) { return cn::failure(why); };
     // JSON has no raw NUL (inside a string it is written \u0000), and Qt's parser compares
     // keys only up to one: {"a\0b": {}, "a\0c": 1} leaks like a repeated key.
     if (bytes.contains('\0'))

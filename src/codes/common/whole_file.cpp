@@ -332,18 +332,18 @@ void syncFolderOf(const fs::path &path)
 
 #endif
 
-Outcome failure(const std::string &what)
+cn::Status failure(const std::string &what, const char *failureCode = "")
 {
-    return {false, false, false, what};
+    return cn::Status::failure(what, failureCode).told(what);
 }
 
 // `what` failed for the system's reason `code`; a full disk says so first of all.
-Outcome failure(const std::string &what, SystemError code)
+cn::Status failure(const std::string &what, SystemError code)
 {
     const std::string reason = "（" + reasonOf(code) + "）";
     if (isDiskFull(code))
-        return {false, true, false, "磁盘已满" + reason};
-    return {false, false, false, what + reason};
+        return failure("磁盘已满" + reason, kDiskFull);
+    return failure(what + reason);
 }
 
 // A name beside `target` that no other writer picks: the target's name, hidden, with a
@@ -366,7 +366,8 @@ fs::path temporaryBeside(const fs::path &target)
 }
 
 // Writes the temporary file whole and checks it; the caller renames it.
-Outcome writeTemporary(NativeFile &file, const fs::path &target, std::string_view bytes, Sync sync)
+cn::Status writeTemporary(NativeFile &file, const fs::path &target, std::string_view bytes,
+                          Sync sync)
 {
     takeModeOf(target, file);
     if (!file.write(bytes))
@@ -384,7 +385,7 @@ Outcome writeTemporary(NativeFile &file, const fs::path &target, std::string_vie
     return {};
 }
 
-Outcome renameWithRetry(const fs::path &from, const fs::path &to, Sync sync)
+cn::Status renameWithRetry(const fs::path &from, const fs::path &to, Sync sync)
 {
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
@@ -417,17 +418,17 @@ fs::path finalTarget(const fs::path &path)
 
 } // namespace
 
-Contents read(const fs::path &path, std::uint64_t maxBytes)
+cn::Result<std::string> read(const fs::path &path, std::uint64_t maxBytes)
 {
     NativeFile file;
     if (!file.openForReading(path)) {
         const SystemError code = lastError();
         if (isMissing(code))
-            return {{false, false, true, "文件不存在"}, {}};
-        return {failure("无法打开", code), {}};
+            return failure("文件不存在", kMissing);
+        return failure("无法打开", code);
     }
     const auto tooBig = [&] {
-        return Contents{failure("文件太大（超过 " + std::to_string(maxBytes) + " 字节）"), {}};
+        return failure("文件太大（超过 " + std::to_string(maxBytes) + " 字节）");
     };
     std::uint64_t size = 0;
     if (file.size(&size) && size > maxBytes)
@@ -443,7 +444,7 @@ Contents read(const fs::path &path, std::uint64_t maxBytes)
         }
         std::size_t got = 0;
         if (!file.readSome(bytes.data() + have, bytes.size() - have, &got))
-            return {failure("读取失败", lastError()), {}};
+            return failure("读取失败", lastError());
         if (got == 0)
             break;
         have += got;
@@ -451,10 +452,10 @@ Contents read(const fs::path &path, std::uint64_t maxBytes)
     if (have > maxBytes)
         return tooBig();
     bytes.resize(have);
-    return {{}, std::move(bytes)};
+    return bytes;
 }
 
-Outcome replace(const fs::path &path, std::string_view bytes, Sync sync, MissingFolder folder)
+cn::Status replace(const fs::path &path, std::string_view bytes, Sync sync, MissingFolder folder)
 {
     const fs::path target = finalTarget(path);
     // Renaming replaces even a file marked read-only; honour the mark.
@@ -474,7 +475,7 @@ Outcome replace(const fs::path &path, std::string_view bytes, Sync sync, Missing
         if (attempt >= 16 || !fs::exists(fs::symlink_status(temporary, ignored)))
             return failure("无法在文件所在的文件夹创建文件", code);
     }
-    Outcome outcome = writeTemporary(file, target, bytes, sync);
+    cn::Status outcome = writeTemporary(file, target, bytes, sync);
     if (outcome.ok)
         outcome = renameWithRetry(temporary, target, sync);
     if (!outcome.ok) {

@@ -2,7 +2,7 @@
 // whole_file.h for Qt code: QString paths, QByteArray contents, QString messages.
 
 #include "codes/common/whole_file.h"
-#include "status/status.h"
+#include "status/status_qt.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -21,33 +21,16 @@ inline std::filesystem::path pathOf(const QString &path)
 #endif
 }
 
-inline QString messageOf(const Outcome &outcome)
+inline cn::Result<QByteArray> readFile(const QString &path, std::uint64_t maxBytes)
 {
-    return QString::fromStdString(outcome.message);
+    cn::Result<std::string> contents = read(pathOf(path), maxBytes);
+    if (!contents)
+        return contents.status();
+    return QByteArray(contents->data(), int(contents->size()));
 }
 
-// The outcome as the program's one result type; its message, with the system's reason in
-// it, serves the user and the printed line alike.
-inline cn::Status statusOf(const Outcome &outcome)
-{
-    if (outcome)
-        return cn::Status::success();
-    return cn::Status::failure(outcome.message).told(outcome.message);
-}
-
-struct QtContents {
-    Outcome outcome;
-    QByteArray bytes;
-};
-
-inline QtContents readFile(const QString &path, std::uint64_t maxBytes)
-{
-    Contents contents = read(pathOf(path), maxBytes);
-    return {contents.outcome, QByteArray(contents.bytes.data(), int(contents.bytes.size()))};
-}
-
-inline Outcome replaceFile(const QString &path, const QByteArray &bytes, Sync sync,
-                           MissingFolder folder = MissingFolder::Fail)
+inline cn::Status replaceFile(const QString &path, const QByteArray &bytes, Sync sync,
+                              MissingFolder folder = MissingFolder::Fail)
 {
     return replace(pathOf(path), std::string_view(bytes.constData(), std::size_t(bytes.size())),
                    sync, folder);

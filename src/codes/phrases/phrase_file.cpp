@@ -116,12 +116,12 @@ PhraseFile::PhraseFile(QString path, PhraseFileCodec codec) : path_(std::move(pa
 
 PhraseFileContents PhraseFile::read() const
 {
-    const wholefile::QtContents file = wholefile::readFile(path_, kMaxPhraseFileBytes);
-    if (file.outcome.missing)
+    const cn::Result<QByteArray> file = wholefile::readFile(path_, kMaxPhraseFileBytes);
+    if (file.status().is(wholefile::kMissing))
         return {codec_.decode({}), {}};
-    if (!file.outcome)
-        return {codec_.decode({}), wholefile::statusOf(file.outcome)};
-    const QByteArray &bytes = file.bytes;
+    if (!file)
+        return {codec_.decode({}), file.status()};
+    const QByteArray &bytes = *file;
     if (!codec_.decodes(bytes))
         return {codec_.decode({}),
                 cn::Status::failure("the phrase file's encoding is not recognized")
@@ -131,6 +131,6 @@ PhraseFileContents PhraseFile::read() const
 
 cn::Status PhraseFile::write(const QString &text) const
 {
-    return wholefile::statusOf(wholefile::replaceFile(
-        path_, codec_.encode(text), wholefile::Sync::ToDisk, wholefile::MissingFolder::Create));
+    return wholefile::replaceFile(path_, codec_.encode(text), wholefile::Sync::ToDisk,
+                                  wholefile::MissingFolder::Create);
 }

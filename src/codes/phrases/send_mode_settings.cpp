@@ -25,17 +25,17 @@ SendModeSettings::SendModeSettings(QString path) : path_(std::move(path)) {}
 
 SendModeStates SendModeSettings::load() const
 {
-    const wholefile::QtContents file = wholefile::readFile(path_, kMaxSettingsBytes);
-    if (!file.outcome)
+    const cn::Result<QByteArray> file = wholefile::readFile(path_, kMaxSettingsBytes);
+    if (!file)
         return {};
-    const QJsonObject object = parseJsonObject(file.bytes).value_or(QJsonObject());
+    const cn::Result<QJsonObject> parsed = parseJsonObject(*file);
+    const QJsonObject object = parsed ? *parsed : QJsonObject();
     return {stateOf(object, enterKey), stateOf(object, ctrlEnterKey)};
 }
 
 cn::Status SendModeSettings::save(int enter, int ctrlEnter) const
 {
     const QJsonObject object{{enterKey, enter}, {ctrlEnterKey, ctrlEnter}};
-    return wholefile::statusOf(
-        wholefile::replaceFile(path_, QJsonDocument(object).toJson(QJsonDocument::Compact),
-                               wholefile::Sync::ToDisk, wholefile::MissingFolder::Create));
+    return wholefile::replaceFile(path_, QJsonDocument(object).toJson(QJsonDocument::Compact),
+                                  wholefile::Sync::ToDisk, wholefile::MissingFolder::Create);
 }

@@ -2,6 +2,7 @@
 
 #include "codes/common/json_object.h"
 #include "codes/common/whole_file_qt.h"
+#include "status/status_qt.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -45,21 +46,20 @@ bool draftFromJson(const QJsonValue &value, Draft *draft)
            fromJson(object.value(QStringLiteral("values")), &draft->values);
 }
 
-// The drafts the file holds; throws a sentence saying why it cannot be read.
-std::vector<Draft> readDrafts(const QString &path)
+// The drafts the file holds, or why it cannot be read.
+cn::Result<std::vector<Draft>> readDrafts(const QString &path)
 {
-    const wholefile::QtContents file = wholefile::readFile(path, kMaxFileBytes);
-    if (!file.outcome)
-        throw wholefile::messageOf(file.outcome);
-    QString error;
-    const std::optional<QJsonObject> root = parseJsonObject(file.bytes, &error);
+    const cn::Result<QByteArray> file = wholefile::readFile(path, kMaxFileBytes);
+    if (!file)
+        return file.status();
+    const cn::Result<QJsonObject> root = parseJsonObject(*file);
     if (!root)
-        throw error;
+        return root.status();
     std::vector<Draft> drafts;
     for (const QJsonValue &value : root->value(QStringLiteral("drafts")).toArray()) {
         Draft draft;
         if (!draftFromJson(value, &draft))
-            throw QStringLiteral("内容不完整");
+            return cn::failure(QStringLiteral("内容不完整"));
         drafts.push_back(std::move(draft));
     }
     return drafts;
@@ -81,24 +81,27 @@ bool Draft::hasEdits() const
 
 DraftStore::DraftStore(QString path) : path_(std::move(path)) {}
 
-QString DraftStore::load()
+cn::Status DraftStore::load()
 {
     if (!QFileInfo::exists(path_))
         return {};
-    try {
-        drafts_ = readDrafts(path_);
+    cn::Result<std::vector<Draft>> read = readDrafts(path_);
+    if (read) {
+        drafts_ = std::move(*read);
         return {};
-    } catch (const QString &why) {
-        // Kept for whoever wants to look at it; the next write starts a new file.
-        const QString aside =
-            path_ + ".unreadable-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss");
-        const bool moved = QFile::rename(path_, aside);
-        return QStringLiteral("未保存的草稿文件 %1 无法读取（%2）%3")
-            .arg(path_, why, moved ? QStringLiteral("，已改名为 %1 保留").arg(aside) : QString());
     }
+    // Kept for whoever wants to look at it; the next write starts a new file.
+    const QString aside =
+        path_ + ".unreadable-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss");
+    const bool moved = QFile::rename(path_, aside);
+    return read.status().told(
+        QStringLiteral("未保存的草稿文件 %1 无法读取（%2）%3")
+            .arg(path_, cn::messageOf(read.status()),
+                 moved ? QStringLiteral("，已改名为 %1 保留").arg(aside) : QString())
+            .toStdString());
 }
 
-QString DraftStore::write() const
+cn::Status DraftStore::write() const
 {
     QJsonArray drafts;
     for (const Draft &draft : drafts_)
@@ -107,10 +110,8 @@ QString DraftStore::write() const
                                   {QStringLiteral("stored"), toJson(draft.contact.base)},
                                   {QStringLiteral("values"), toJson(draft.values)}});
     const QJsonObject root{{QStringLiteral("drafts"), drafts}};
-    const wholefile::Outcome written =
-        wholefile::replaceFile(path_, QJsonDocument(root).toJson(QJsonDocument::Indented),
-                               wholefile::Sync::ToDisk, wholefile::MissingFolder::Create);
-    return written ? QString() : wholefile::messageOf(written);
+    return wholefile::replaceFile(path_, QJsonDocument(root).toJson(QJsonDocument::Indented),
+                                  wholefile::Sync::ToDisk, wholefile::MissingFolder::Create);
 }
 
 const Draft *DraftStore::find(const QString &name) const

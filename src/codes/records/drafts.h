@@ -3,6 +3,7 @@
 // across restarts, until they are saved.
 
 #include "codes/records/record_saver.h"
+#include "status/status.h"
 
 #include <QString>
 #include <QStringList>
@@ -23,11 +24,11 @@ class DraftStore {
 public:
     explicit DraftStore(QString path);
 
-    // Reads the file, when there is one. A file that cannot be read is moved aside; the
-    // returned sentence says so (empty when all went well).
-    QString load();
-    // Writes every draft to the file; returns why that failed, empty on success.
-    QString write() const;
+    // Reads the file, when there is one. A file that cannot be read is moved aside, and the
+    // failure's message tells the user so and where it went.
+    cn::Status load();
+    // Writes every draft to the file.
+    cn::Status write() const;
 
     const Draft *find(const QString &name) const;
     // Keeps `draft` for its contact, replacing an older one; a draft without edits forgets

@@ -1,6 +1,7 @@
 #include "codes/records/record_saver.h"
 
 #include "codes/records/contact_sheet.h"
+#include "status/status_qt.h"
 
 #include <vector>
 
@@ -19,10 +20,10 @@ bool sameLabels(const QStringList &a, const QStringList &b)
     return withoutTrailingBlanks(a) == withoutTrailingBlanks(b);
 }
 
-// The sheet column for the value of each table row in `rows` (see columnForLabel()).
-// Throws SaveFailed naming the labels that no column, or several, carry now.
-std::vector<int> columnsByLabel(const QStringList &shownLabels, const QStringList &labels,
-                                const std::vector<int> &rows)
+// The sheet column for the value of each table row in `rows` (see columnForLabel()), or a
+// refusal naming the labels that no column, or several, carry now.
+cn::Result<std::vector<int>> columnsByLabel(const QStringList &shownLabels,
+                                            const QStringList &labels, const std::vector<int> &rows)
 {
     std::vector<int> columns;
     QStringList lost;
@@ -31,30 +32,34 @@ std::vector<int> columnsByLabel(const QStringList &shownLabels, const QStringLis
         if (columns.back() == 0)
             lost << QStringLiteral("“%1”").arg(shownLabels.value(i));
     }
-    if (!lost.isEmpty())
-        throw KeHuGuanLi::SaveFailed(
-            QStringLiteral("客户表格的标签行已被其他程序改动，无法确定 %1 现在是哪一列，"
-                           "所以没有保存。请记下修改，重新启动程序后再保存。")
-                .arg(lost.join(QStringLiteral("、")))
-                .toStdString());
-    return columns;
+    if (lost.isEmpty())
+        return columns;
+    const QString refusal =
+        QStringLiteral("客户表格的标签行已被其他程序改动，无法确定 %1 现在是哪一列，"
+                       "所以没有保存。请记下修改，重新启动程序后再保存。")
+            .arg(lost.join(QStringLiteral("、")));
+    return cn::failure(refusal).told(refusal.toStdString());
 }
 
 // The contact's row found again by name in the sheet as it is now (appended when it is gone),
 // and the values written under their labels: all of them into an appended row, only the
 // user's changes into a found one.
-PlacedRecord mergeIntoSheet(KeHuGuanLi &book, const ShownContact &shown, const QStringList &values)
+cn::Result<PlacedRecord> mergeIntoSheet(KeHuGuanLi &book, const ShownContact &shown,
+                                        const QStringList &values)
 {
     ContactSheet sheet(book.ws);
     PlacedRecord placed{sheet.findRow(shown.name), true, {}};
     const std::vector<int> rows = editedRows(values, placed.row ? shown.base : QStringList());
-    const std::vector<int> columns = columnsByLabel(shown.labels, book.getLabel(), rows);
+    const cn::Result<std::vector<int>> columns =
+        columnsByLabel(shown.labels, book.getLabel(), rows);
+    if (!columns)
+        return columns.status();
     if (placed.row == 0)
         placed.row = sheet.appendContact(shown.name);
     else
         placed.base = displayTexts(sheet.record(placed.row));
     for (std::size_t k = 0; k < rows.size(); ++k)
-        sheet.writeValue(placed.row, columns[k], values[rows[k]]);
+        sheet.writeValue(placed.row, (*columns)[k], values[rows[k]]);
     return placed;
 }
 
@@ -78,29 +83,35 @@ std::vector<int> editedRows(const QStringList &values, const QStringList &base)
     return rows;
 }
 
-bool readAgainIfChanged(KeHuGuanLi &book)
+cn::Result<bool> readAgainIfChanged(KeHuGuanLi &book)
 {
-    const bool changed = book.changedOnDisk();
-    if (changed)
-        book.reload();
-    return changed;
+    if (!book.changedOnDisk())
+        return false;
+    if (const cn::Status reloaded = book.reload(); !reloaded)
+        return reloaded;
+    return true;
 }
 
-PlacedRecord placeRecord(KeHuGuanLi &book, int row, const ShownContact &shown,
-                         const QStringList &values)
+cn::Result<PlacedRecord> placeRecord(KeHuGuanLi &book, int row, const ShownContact &shown,
+                                     const QStringList &values)
 {
-    const bool changed = readAgainIfChanged(book);
+    const cn::Result<bool> changed = readAgainIfChanged(book);
+    if (!changed)
+        return changed.status();
     // Labels unlike the shown ones without a change on disk: an earlier reload's save was
     // refused, and `row` belongs to the sheet as it was before.
-    if (changed || !sameLabels(book.getLabel(), shown.labels))
+    if (*changed || !sameLabels(book.getLabel(), shown.labels))
         return mergeIntoSheet(book, shown, values);
     ContactSheet sheet(book.ws);
     for (const int i : editedRows(values, shown.base))
         sheet.writeValue(row, i + 1, values[i]);
-    return {row, false, {}};
+    return PlacedRecord{row, false, {}};
 }
 
-int placeDraft(KeHuGuanLi &book, const ShownContact &shown, const QStringList &values)
+cn::Result<int> placeDraft(KeHuGuanLi &book, const ShownContact &shown, const QStringList &values)
 {
-    return mergeIntoSheet(book, shown, values).row;
+    const cn::Result<PlacedRecord> placed = mergeIntoSheet(book, shown, values);
+    if (!placed)
+        return placed.status();
+    return placed->row;
 }

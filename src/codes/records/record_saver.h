@@ -33,20 +33,20 @@ std::vector<int> editedRows(const QStringList &values, const QStringList &base);
 int columnForLabel(const QStringList &shownLabels, const QStringList &labels, int row);
 
 // Loads the file again when another program changed it since this one read or last wrote
-// it; true when it did. Throws KeHuGuanLi::SaveFailed when the file cannot be read.
-bool readAgainIfChanged(KeHuGuanLi &book);
+// it; true when it did. Fails when the file cannot be read.
+cn::Result<bool> readAgainIfChanged(KeHuGuanLi &book);
 
 // Writes the values the user changed from `shown.base` into sheet row `row`; the cells
 // the user left alone keep their kind (numbers, dates, truth values, empty). When another program
 // changed the file since this one read or last wrote it, the file is read again first and the
 // contact's row found again by name (appended when it is gone), so what the other program saved
-// survives, and each changed value goes to the column that now carries its label. Throws
-// KeHuGuanLi::SaveFailed, writing nothing, when the file cannot be read again or an edited value's
-// label is gone or names several columns.
-PlacedRecord placeRecord(KeHuGuanLi &book, int row, const ShownContact &shown,
-                         const QStringList &values);
+// survives, and each changed value goes to the column that now carries its label. Fails,
+// writing nothing, when the file cannot be read again or an edited value's label is gone or
+// names several columns; the failure's message says so in the user's words.
+cn::Result<PlacedRecord> placeRecord(KeHuGuanLi &book, int row, const ShownContact &shown,
+                                     const QStringList &values);
 
 // Writes the changes of a contact not shown now (a draft) into its row, found by name
 // (appended when gone), each into the column that now carries its label; returns the row.
-// Call readAgainIfChanged() first. Throws SaveFailed, writing nothing, like placeRecord().
-int placeDraft(KeHuGuanLi &book, const ShownContact &shown, const QStringList &values);
+// Call readAgainIfChanged() first. Fails, writing nothing, like placeRecord().
+cn::Result<int> placeDraft(KeHuGuanLi &book, const ShownContact &shown, const QStringList &values);

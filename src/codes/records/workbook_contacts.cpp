@@ -2,6 +2,7 @@
 
 #include "codes/records/contact_sheet.h"
 #include "codes/records/record_saver.h"
+#include "status/status_qt.h"
 
 QStringList WorkbookContacts::labels() const
 {
@@ -43,31 +44,33 @@ StoreSave WorkbookContacts::save(const ShownContact &shown, const QStringList &v
                                  const std::vector<Draft> &others)
 {
     StoreSave saved;
-    try {
-        if (rowSelection == 0) {
-            readAgainIfChanged(book);
-        } else {
-            const PlacedRecord placed = placeRecord(book, rowSelection, shown, values);
-            rowSelection = placed.row;
-            saved.merged = placed.merged;
-            saved.mergedBase = placed.base;
+    if (rowSelection == 0) {
+        if (const cn::Result<bool> read = readAgainIfChanged(book); !read) {
+            saved.status = read.status();
+            return saved;
         }
-        for (const Draft &draft : others) {
-            try {
-                placeDraft(book, draft.contact, draft.values);
-                saved.placedDrafts << draft.contact.name;
-            } catch (const KeHuGuanLi::SaveFailed &refused) {
-                saved.refusedDrafts << QStringLiteral("%1：%2").arg(
-                    draft.contact.name, QString::fromStdString(refused.what()));
-            }
+    } else {
+        const cn::Result<PlacedRecord> placed = placeRecord(book, rowSelection, shown, values);
+        if (!placed) {
+            saved.status = placed.status();
+            return saved;
         }
-        row = book.getRow();
-        sheetUnsaved = true; // until the file holds what was placed
-        book.save();
-    } catch (const std::exception &failure) {
-        saved.status = cn::Status::failure(failure.what());
-        return saved;
+        rowSelection = placed->row;
+        saved.merged = placed->merged;
+        saved.mergedBase = placed->base;
     }
+    for (const Draft &draft : others) {
+        if (const cn::Result<int> placed = placeDraft(book, draft.contact, draft.values))
+            saved.placedDrafts << draft.contact.name;
+        else
+            saved.refusedDrafts << QStringLiteral("%1：%2").arg(draft.contact.name,
+                                                                cn::messageOf(placed.status()));
+    }
+    row = book.getRow();
+    sheetUnsaved = true; // until the file holds what was placed
+    saved.status = book.save();
+    if (!saved.status)
+        return saved;
     sheetUnsaved = false;
     return saved;
 }

@@ -1,6 +1,7 @@
 #include "codes/records/xlsxCaoZuo.h"
 
 #include "codes/common/whole_file_qt.h"
+#include "status/status_qt.h"
 #include "xlsx/workbook.h"
 
 #include <QCryptographicHash>
@@ -18,18 +19,9 @@ QByteArray contentHash(const char *data, qint64 size)
                                     QCryptographicHash::Md5);
 }
 
-// The whole file; throws std::runtime_error saying why it cannot be read.
-std::string readWholeFile(const QString &path)
+cn::Result<std::string> readWholeFile(const QString &path)
 {
-    wholefile::Contents contents = wholefile::read(wholefile::pathOf(path), kMaxFileBytes);
-    if (!contents.outcome)
-        throw std::runtime_error(contents.outcome.message);
-    return std::move(contents.bytes);
-}
-
-QString describe(const std::exception &e)
-{
-    return QString::fromUtf8(e.what());
+    return wholefile::read(wholefile::pathOf(path), kMaxFileBytes);
 }
 
 // Excel 97-2003 workbooks (.xls) are OLE2 compound files, which begin with these bytes.
@@ -39,15 +31,20 @@ bool isOldExcelFormat(const std::string &bytes)
     return bytes.compare(0, kOle2Signature.size(), kOle2Signature) == 0;
 }
 
-// The reader's own (English) reason follows the cause, in brackets.
-std::unique_ptr<xlsx::Workbook> openPackage(std::string bytes)
+// The workbook in `bytes`, or the reader's own (English) reason.
+cn::Result<std::unique_ptr<xlsx::Workbook>> parseWorkbook(std::string bytes)
 {
     try {
         return xlsx::Workbook::open(std::move(bytes));
     } catch (const std::exception &e) {
-        throw std::runtime_error(std::string("文件已损坏，或不是 .xlsx 工作簿（") + e.what() +
-                                 "）");
+        return cn::Status::failure(e.what());
     }
+}
+
+// A failure the user reads as it stands.
+cn::Status refusal(const QString &text, std::string code = {})
+{
+    return cn::Status::failure(text.toStdString(), std::move(code)).told(text.toStdString());
 }
 
 } // namespace
@@ -68,19 +65,24 @@ std::unique_ptr<xlsx::Workbook> KeHuGuanLi::openOrStart()
         QDir().mkpath(info.absolutePath());
         return xlsx::Workbook::create();
     }
+    cn::Result<std::string> read = readWholeFile(filename);
     QString why;
-    try {
-        std::string bytes = readWholeFile(filename);
-        if (isOldExcelFormat(bytes))
-            throw std::runtime_error(
-                "它是旧格式的 Excel 97-2003 工作簿（.xls），只是扩展名为 .xlsx；请用 Excel 或 WPS "
-                "打开它，选“另存为”，保存类型选“Excel 工作簿 (*.xlsx)”，存回原来的文件名");
-        const QByteArray hash = contentHash(bytes.data(), qint64(bytes.size()));
-        auto workbook = openPackage(std::move(bytes));
-        disk_ = {true, info.size(), info.lastModified(), hash};
-        return workbook;
-    } catch (const std::exception &e) {
-        why = describe(e);
+    if (!read) {
+        why = cn::messageOf(read.status());
+    } else if (isOldExcelFormat(*read)) {
+        why = QStringLiteral(
+            "它是旧格式的 Excel 97-2003 工作簿（.xls），只是扩展名为 .xlsx；请用 Excel 或 WPS "
+            "打开它，选“另存为”，保存类型选“Excel 工作簿 (*.xlsx)”，存回原来的文件名");
+    } else {
+        const QByteArray hash = contentHash(read->data(), qint64(read->size()));
+        cn::Result<std::unique_ptr<xlsx::Workbook>> workbook = parseWorkbook(std::move(*read));
+        if (workbook) {
+            disk_ = {true, info.size(), info.lastModified(), hash};
+            return std::move(*workbook);
+        }
+        // The reader's own (English) reason follows the cause, in brackets.
+        why = QStringLiteral("文件已损坏，或不是 .xlsx 工作簿（%1）")
+                  .arg(cn::reasonOf(workbook.status()));
     }
     // The file is there but unusable: keep it out of harm's way and start afresh.
     const QString stamp =
@@ -109,22 +111,23 @@ void KeHuGuanLi::remember(const QByteArray &hash)
     disk_ = {info.exists(), info.size(), info.lastModified(), hash};
 }
 
-void KeHuGuanLi::save()
+cn::Status KeHuGuanLi::save()
 {
     if (!saveRefusal_.isEmpty())
-        throw SaveFailed(saveRefusal_.toStdString());
+        return refusal(saveRefusal_);
     const QString prefix = QString("无法保存 %1：").arg(filename);
     std::string bytes;
     try {
         bytes = wb->save();
-    } catch (const std::exception &e) {
-        throw SaveFailed((prefix + describe(e)).toStdString());
+    } catch (const std::exception &e) { // the writer's own limits, or no memory
+        return refusal(prefix + QString::fromUtf8(e.what()));
     }
-    const wholefile::Outcome written =
+    const cn::Status written =
         wholefile::replace(wholefile::pathOf(filename), bytes, wholefile::Sync::ToDisk);
     if (!written)
-        throw SaveFailed((prefix + wholefile::messageOf(written)).toStdString());
+        return refusal(prefix + cn::messageOf(written), written.code);
     remember(contentHash(bytes.data(), qint64(bytes.size())));
+    return {};
 }
 
 QStringList KeHuGuanLi::getLabel() const
@@ -161,28 +164,24 @@ bool KeHuGuanLi::changedOnDisk() const
         return true;
     if (info.size() == disk_.size && info.lastModified() == disk_.modified)
         return false;
-    try {
-        const std::string bytes = readWholeFile(filename);
-        return contentHash(bytes.data(), qint64(bytes.size())) != disk_.hash;
-    } catch (const std::exception &) {
-        return true; // changed in a way we cannot even read
-    }
+    const cn::Result<std::string> read = readWholeFile(filename);
+    // Changed in a way that cannot even be read counts as changed.
+    return !read || contentHash(read->data(), qint64(read->size())) != disk_.hash;
 }
 
-void KeHuGuanLi::reload()
+cn::Status KeHuGuanLi::reload()
 {
-    std::string bytes;
-    QByteArray hash;
-    std::unique_ptr<xlsx::Workbook> fresh;
-    try {
-        bytes = readWholeFile(filename);
-        hash = contentHash(bytes.data(), qint64(bytes.size()));
-        fresh = xlsx::Workbook::open(std::move(bytes));
-    } catch (const std::exception &e) {
-        throw SaveFailed(QString("无法重新读取 %1：%2").arg(filename, describe(e)).toStdString());
-    }
-    *wb = std::move(*fresh);
+    const QString failed = QStringLiteral("无法重新读取 %1：%2");
+    cn::Result<std::string> read = readWholeFile(filename);
+    if (!read)
+        return refusal(failed.arg(filename, cn::messageOf(read.status())));
+    const QByteArray hash = contentHash(read->data(), qint64(read->size()));
+    cn::Result<std::unique_ptr<xlsx::Workbook>> fresh = parseWorkbook(std::move(*read));
+    if (!fresh)
+        return refusal(failed.arg(filename, cn::reasonOf(fresh.status())));
+    *wb = std::move(**fresh);
     ws.freezePanes("B2");
     saveRefusal_.clear();
     remember(hash);
+    return {};
 }

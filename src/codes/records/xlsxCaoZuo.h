@@ -3,6 +3,7 @@
 // active sheet `ws`, the label row and the sheet's extent, and writes the whole workbook
 // back atomically on save().
 
+#include "status/status.h"
 #include "xlsx/worksheet.h"
 
 #include <QByteArray>
@@ -10,7 +11,6 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
-#include <stdexcept>
 
 namespace xlsx {
 class Workbook;
@@ -18,20 +18,15 @@ class Workbook;
 
 class KeHuGuanLi {
 public:
-    // The message says, in the user's words, what failed and why.
-    class SaveFailed : public std::runtime_error {
-    public:
-        using std::runtime_error::runtime_error;
-    };
-
     explicit KeHuGuanLi(const QString &filename);
     ~KeHuGuanLi();
     KeHuGuanLi(const KeHuGuanLi &) = delete;
     KeHuGuanLi &operator=(const KeHuGuanLi &) = delete;
 
-    // Writes the whole workbook to `filename` (temporary file, then rename). Throws SaveFailed;
-    // the file on disk is then as it was.
-    void save();
+    // Writes the whole workbook to `filename` (temporary file, then rename). A failure's
+    // message says, in the user's words, what failed and why; the file on disk is then as it
+    // was. A full disk keeps the file module's code.
+    cn::Status save();
     // Row 1's values, columns 1..max column; empty cells give empty labels.
     QStringList getLabel() const;
     int getRow() const;
@@ -44,8 +39,8 @@ public:
     // True when another program changed the file since this one read or last wrote it.
     bool changedOnDisk() const;
     // Loads the file again (after changedOnDisk()); `ws` stays the same object and then
-    // holds the reloaded sheet. Throws SaveFailed when the file cannot be read.
-    void reload();
+    // holds the reloaded sheet. Fails, changing nothing, when the file cannot be read.
+    cn::Status reload();
 
     const QString filename;
 

@@ -17,6 +17,7 @@
 #include "codes/team/team_workbook.h"
 #include "codes/watching/docking.h"
 #include "codes/watching/qjbl.h"
+#include "status/status_qt.h"
 #include "ui_kjy.h"
 
 #include <QCloseEvent>
@@ -99,7 +100,7 @@ void Init_window_main::set()
     ui->vbox_main->insertWidget(ui->vbox_main->indexOf(ui->tabw_main) + 1, draftBar);
     connect(draftBar->saveAllButton(), &QPushButton::clicked, this,
             &Init_window_main::saveAllDrafts);
-    const QString draftsNotice = drafts.load();
+    const cn::Status draftsRead = drafts.load();
     showDraftState();
 
     // The recognizer answers the watcher's requests; the cloud client fetches its token here.
@@ -118,8 +119,8 @@ void Init_window_main::set()
 
     if (!kh->openNotice().isEmpty())
         QTimer::singleShot(0, this, &Init_window_main::tellAboutMovedWorkbook);
-    if (!draftsNotice.isEmpty())
-        QTimer::singleShot(0, this, [this, draftsNotice] {
+    if (!draftsRead)
+        QTimer::singleShot(0, this, [this, draftsNotice = cn::messageOf(draftsRead)] {
             notice.alert(QStringLiteral("草稿无法读取"), draftsNotice);
         });
 }
@@ -256,10 +257,9 @@ void Init_window_main::keepDraft()
 
 void Init_window_main::writeDrafts()
 {
-    const QString failure = drafts.write();
-    if (!failure.isEmpty())
-        notice.remark(
-            QStringLiteral("草稿无法写入磁盘（%1）；修改仍在程序中，请尽快保存").arg(failure));
+    if (const cn::Status written = drafts.write(); !written)
+        notice.remark(QStringLiteral("草稿无法写入磁盘（%1）；修改仍在程序中，请尽快保存")
+                          .arg(cn::messageOf(written)));
 }
 
 void Init_window_main::showDraftState()
@@ -329,7 +329,7 @@ void Init_window_main::saveRecords(bool withDrafts)
             QStringLiteral("保存失败"),
             QStringLiteral("%1\n\n你的修改还在表格里，没有丢失。请先处理上面的问题（例如腾出磁盘"
                            "空间，或在 Excel 或 WPS 中关闭这个文件），然后再点击“保存修改”。")
-                .arg(QString::fromStdString(saved.status.error)));
+                .arg(cn::reasonOf(saved.status)));
         return;
     }
     drafts.remove(shownDraft);
@@ -438,7 +438,7 @@ void Init_window_main::joinTeam()
     if (!teamContacts->outboxRead())
         QTimer::singleShot(0, this, [this] {
             notice.alert(QStringLiteral("团队修改无法读取"),
-                         QString::fromStdString(teamContacts->outboxRead().shown()));
+                         cn::messageOf(teamContacts->outboxRead()));
         });
 }
 
@@ -471,7 +471,7 @@ void Init_window_main::outboxSent(int written,
             lines.join(QLatin1Char('\n')) +
                 QStringLiteral("\n\n打开这位联系人，修改会显示为未保存；再按“保存修改”将覆盖。"));
     else if (!sent)
-        notice.remark(QString::fromStdString(sent.shown()));
+        notice.remark(cn::messageOf(sent));
     else if (written > 0)
         notice.remark(QStringLiteral("离线时保存的 %1 处修改已发送到团队服务器").arg(written));
     if (contacts->hasShown()) {
@@ -500,7 +500,7 @@ void Init_window_main::importWorkbook()
                          .arg(d.contact, d.label, d.stored, d.inWorkbook);
     }
     if (!report.status)
-        lines << QStringLiteral("导入中断：") + QString::fromStdString(report.status.shown());
+        lines << QStringLiteral("导入中断：") + cn::messageOf(report.status);
     notice.alert(QStringLiteral("从Excel表导入"), lines.join(QLatin1Char('\n')));
     if (contacts->hasShown()) {
         teamStore->reread();
@@ -518,8 +518,7 @@ void Init_window_main::open_excel()
         const cn::Status written =
             store ? team::writeSnapshot(*store, path) : cn::Status::failure("团队服务器现在连不上");
         if (!written) {
-            notice.remark(QStringLiteral("无法生成团队资料的快照：") +
-                          QString::fromStdString(written.shown()));
+            notice.remark(QStringLiteral("无法生成团队资料的快照：") + cn::messageOf(written));
             return;
         }
     }
@@ -531,7 +530,7 @@ void Init_window_main::open_excel()
 #endif
     const cn::Status opened = desktop.openWithRegisteredApplication(bytes);
     if (!opened)
-        printLine(QString::fromStdString(opened.error));
+        printLine(cn::reasonOf(opened));
 }
 
 void Init_window_main::tellAboutMovedWorkbook()

@@ -26,12 +26,12 @@ QString builtInStyleSheet()
 
 QString loadStyleSheet(int dpi)
 {
-    const wholefile::QtContents file =
+    const cn::Result<QByteArray> file =
         wholefile::readFile(QLatin1String(kStyleSheetPath), kMaxStyleSheetBytes);
-    if (file.outcome)
-        return scaledStyleSheet(QString::fromLocal8Bit(file.bytes), dpi);
+    if (file)
+        return scaledStyleSheet(QString::fromLocal8Bit(*file), dpi);
     printLine(QStringLiteral("%1 无法读取：%2；改用内置样式")
-                  .arg(QLatin1String(kStyleSheetPath), wholefile::messageOf(file.outcome)));
+                  .arg(QLatin1String(kStyleSheetPath), cn::messageOf(file.status())));
     return scaledStyleSheet(builtInStyleSheet(), dpi);
 }
 

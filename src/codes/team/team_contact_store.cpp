@@ -2,6 +2,7 @@
 
 #include "codes/records/contact_name_key.h"
 #include "codes/records/record_saver.h"
+#include "status/status_qt.h"
 
 namespace team {
 
@@ -81,7 +82,7 @@ StoreSave TeamContactStore::save(const ShownContact &table, const QStringList &v
             saved.refusedDrafts << QStringLiteral("%1：%2").arg(
                 draft.contact.name,
                 result.status ? QStringLiteral("同事已改动其中的资料，请打开这位联系人后再保存")
-                              : QString::fromStdString(result.status.shown()));
+                              : cn::messageOf(result.status));
     }
     if (!shown)
         return saved;

@@ -1,5 +1,7 @@
 #include "codes/team/team_messages.h"
 
+#include "status/status_qt.h"
+
 namespace team {
 
 namespace {
@@ -37,7 +39,7 @@ const Cause kCauses[] = {
 
 QString describeCause(const cn::Status &failure)
 {
-    const QString message = QString::fromStdString(failure.error);
+    const QString message = cn::reasonOf(failure);
     for (const Cause &cause : kCauses) {
         // A failure's code is the SQLSTATE when the server answered; kConnectionLost matches
         // none of them.
@@ -53,8 +55,7 @@ QString describeFailure(const cn::Status &failure)
     const QString told = describeCause(failure);
     if (failure.error.empty())
         return told;
-    return told + QStringLiteral("（") + QString::fromStdString(failure.error) +
-           QStringLiteral("）");
+    return told + QStringLiteral("（") + cn::reasonOf(failure) + QStringLiteral("）");
 }
 
 cn::Status toldFailure(const cn::Status &failure)

@@ -2,6 +2,7 @@
 
 #include "codes/common/whole_file_qt.h"
 #include "codes/records/contact_name_key.h"
+#include "status/status_qt.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -21,15 +22,15 @@ constexpr qint64 kLargestFile = 64 * 1024 * 1024;
 // read as such.
 cn::Result<QJsonObject> readJson(const QString &path)
 {
-    const wholefile::QtContents contents = wholefile::readFile(path, kLargestFile);
-    if (contents.outcome.missing)
+    const cn::Result<QByteArray> contents = wholefile::readFile(path, kLargestFile);
+    if (contents.status().is(wholefile::kMissing))
         return QJsonObject();
-    if (!contents.outcome)
-        return wholefile::statusOf(contents.outcome);
+    if (!contents)
+        return contents.status();
     QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(contents.bytes, &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(*contents, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
-        return cn::Status::failure((path + ": not a JSON object").toStdString());
+        return cn::failure(path + ": not a JSON object");
     return doc.object();
 }
 
@@ -44,8 +45,7 @@ QString moveAside(const QString &path)
 
 cn::Status writeJson(const QString &path, wholefile::Sync sync, const QByteArray &bytes)
 {
-    return wholefile::statusOf(
-        wholefile::replaceFile(path, bytes, sync, wholefile::MissingFolder::Create));
+    return wholefile::replaceFile(path, bytes, sync, wholefile::MissingFolder::Create);
 }
 
 QJsonObject toJson(const QueuedEdit &e)

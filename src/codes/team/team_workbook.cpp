@@ -96,9 +96,8 @@ cn::Status writeSnapshot(TeamStore &store, const QString &path)
         sheet.appendRow(texts(c.values));
     sheet.freezePanes("B2");
     const std::string bytes = book->save();
-    return wholefile::statusOf(
-        wholefile::replaceFile(path, QByteArray(bytes.data(), int(bytes.size())),
-                               wholefile::Sync::ToDisk, wholefile::MissingFolder::Create));
+    return wholefile::replaceFile(path, QByteArray(bytes.data(), int(bytes.size())),
+                                  wholefile::Sync::ToDisk, wholefile::MissingFolder::Create);
 }
 
 } // namespace team

@@ -82,40 +82,41 @@ template <class Step> bool ForegroundWatcher::unlessCancelled(Step &&step)
 void ForegroundWatcher::runPass()
 {
     try {
-        pass();
-    } catch (const std::exception &error) {
+        if (const cn::Status failed = pass(); !failed)
+            printLine(cn::reasonOf(failed));
+    } catch (const std::exception &error) { // Qt or the library's own, such as bad_alloc
         printLine(QString::fromUtf8(error.what()));
     } catch (...) {
         printLine(QStringLiteral("unknown failure in the foreground watcher"));
     }
 }
 
-void ForegroundWatcher::pass()
+cn::Status ForegroundWatcher::pass()
 {
     const platform::WindowHandle front = desktop_.foregroundWindow();
     if (front == platform::kNoWindow)
-        return;
+        return {};
     OwnWindows own;
     if (!unlessCancelled([&] { own = {mainWindow_.load(), phraseWindow_.load()}; }))
-        return;
+        return {};
     // Before the title: reading a window's title waits on the thread that owns the window,
     // for the program's own windows the GUI thread, which may be waiting on this one.
     if (isOwnWindow(front, own)) {
         showOwnWindows(own, false);
-        return;
+        return {};
     }
     const std::string title = desktop_.windowTitle(front);
     const chat::Profile *profile = chat::matchProfile(title, desktop_.windowClassNames(front));
     if (!profile) {
         hideOwnWindows(own);
-        return;
+        return {};
     }
     if (!unlessCancelled([&] { set_hwnd(front); }))
-        return;
+        return {};
 
     const std::optional<platform::Rect> rect = desktop_.windowRect(front);
     if (!rect)
-        throw std::runtime_error("the chat window closed during the pass");
+        return cn::failure(QStringLiteral("the chat window closed during the pass"));
     showOwnWindows(own, true);
     // The profile's pixels are sizes at 100% display scaling; the chat window lays itself
     // out at its own scale.
@@ -125,7 +126,7 @@ void ForegroundWatcher::pass()
             outputs_.move(rect->x + adjust.x, rect->y + adjust.y, rect->width + adjust.width,
                           rect->height + adjust.height);
         }))
-        return;
+        return {};
 
     const bool chatMoved = front != lastChatWindow_ || *rect != lastChatRect_;
     lastChatWindow_ = front;
@@ -137,11 +138,12 @@ void ForegroundWatcher::pass()
         // frame in it ("王五丨"). The next pass reads the strip, wherever the sidebar is then.
         if (chatMoved && ownWindowCovers(own, *rect, nameRegion)) {
             sightConversation(front, {});
-            return;
+            return {};
         }
-        readNameByOcr(front, nameRegion);
-    } else
-        readNameFromTitle(front, title);
+        return readNameByOcr(front, nameRegion);
+    }
+    readNameFromTitle(front, title);
+    return {};
 }
 
 bool ForegroundWatcher::isOwnWindow(platform::WindowHandle window, const OwnWindows &own)
@@ -199,45 +201,44 @@ void ForegroundWatcher::showOrHide(platform::WindowHandle window, bool show)
         desktop_.hideWindow(window);
 }
 
-void ForegroundWatcher::readNameByOcr(platform::WindowHandle chatWindow,
-                                      const platform::Rect &nameRegion)
+cn::Status ForegroundWatcher::readNameByOcr(platform::WindowHandle chatWindow,
+                                            const platform::Rect &nameRegion)
 {
-    QByteArray capture;
-    try {
-        capture = writeCapture(chatWindow, nameRegion);
-    } catch (...) {
+    const cn::Result<QByteArray> written = writeCapture(chatWindow, nameRegion);
+    if (!written) {
         // Without a capture there is no telling whose conversation is open.
         sightConversation(chatWindow, {});
         setNameState(ChatNameState::Unread);
-        throw;
+        return written.status();
     }
+    const QByteArray &capture = *written;
     sightConversation(chatWindow, capture);
     // Another chat window whose strip happens to give the same bytes is read all the same:
     // its sighting would otherwise never learn a name.
     if (capture == lastCapture_ && chatWindow == lastCaptureWindow_ && !titleNameFlag_)
-        return;
+        return {};
     recognize(chatWindow, capture);
+    return {};
 }
 
-QByteArray ForegroundWatcher::writeCapture(platform::WindowHandle chatWindow,
-                                           const platform::Rect &region)
+cn::Result<QByteArray> ForegroundWatcher::writeCapture(platform::WindowHandle chatWindow,
+                                                       const platform::Rect &region)
 {
     // A failed capture or write leaves the previous capture in the file, which is read back.
     // A file that already holds this very capture is left alone: with the strip standing
     // still, that spares the disk a rewrite every pass.
     // No sync: the file is rewritten every pass and only has to be whole for the read back.
-    wholefile::QtContents held = wholefile::readFile(capturePath_, capture::kMaxCaptureFileBytes);
+    cn::Result<QByteArray> held = wholefile::readFile(capturePath_, capture::kMaxCaptureFileBytes);
     if (const auto pixels = desktop_.captureClientRegion(chatWindow, region)) {
         const QByteArray &png = encoder_.encode(*pixels);
-        if (!png.isEmpty() && (!held.outcome || held.bytes != png) &&
+        if (!png.isEmpty() && (!held || *held != png) &&
             wholefile::replaceFile(capturePath_, png, wholefile::Sync::None))
             held = wholefile::readFile(capturePath_, capture::kMaxCaptureFileBytes);
     }
-    if (!held.outcome)
-        throw std::runtime_error(QStringLiteral("%1 无法读取：%2")
-                                     .arg(capturePath_, wholefile::messageOf(held.outcome))
-                                     .toStdString());
-    return held.bytes;
+    if (!held)
+        return cn::failure(
+            QStringLiteral("%1 无法读取：%2").arg(capturePath_, cn::messageOf(held.status())));
+    return held;
 }
 
 void ForegroundWatcher::recognize(platform::WindowHandle chatWindow, const QByteArray &capture)

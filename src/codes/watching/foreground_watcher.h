@@ -8,6 +8,7 @@
 #include "codes/watching/chat_sighting.h"
 #include "ocr/ocr_engine.h"
 #include "platform/desktop.h"
+#include "status/status_qt.h"
 
 #include <QByteArray>
 #include <QString>
@@ -51,7 +52,7 @@ private:
         platform::WindowHandle main = platform::kNoWindow;
         platform::WindowHandle phrase = platform::kNoWindow;
     };
-    void pass();
+    cn::Status pass();
     // Runs `step`, which touches what the owner holds, unless cancelled; false if cancelled.
     template <class Step> bool unlessCancelled(Step &&step);
     bool isOwnWindow(platform::WindowHandle window, const OwnWindows &own);
@@ -63,9 +64,10 @@ private:
     bool ownWindowCovers(const OwnWindows &own, const platform::Rect &chat,
                          const platform::Rect &nameRegion);
     // `nameRegion` in the chat window's own pixels.
-    void readNameByOcr(platform::WindowHandle chatWindow, const platform::Rect &nameRegion);
+    cn::Status readNameByOcr(platform::WindowHandle chatWindow, const platform::Rect &nameRegion);
     // Captures the strip into the capture file and returns the file's bytes.
-    QByteArray writeCapture(platform::WindowHandle chatWindow, const platform::Rect &region);
+    cn::Result<QByteArray> writeCapture(platform::WindowHandle chatWindow,
+                                        const platform::Rect &region);
     void recognize(platform::WindowHandle chatWindow, const QByteArray &capture);
     void readNameFromTitle(platform::WindowHandle chatWindow, const std::string &title);
     // The chat window in front shows the conversation that `key` (its name strip or the
