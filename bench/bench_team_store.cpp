@@ -74,10 +74,11 @@ QString contactName(int i)
     return QStringLiteral("客户-%1").arg(i, 6, 10, QChar('0'));
 }
 
-bool fill(TeamStore &store)
+cn::Status fill(TeamStore &store)
 {
-    if (!store.addMissingLabels(kLabels))
-        return false;
+    const auto labels = store.addMissingLabels(kLabels);
+    if (!labels)
+        return labels.status();
     return store.connection().run(
         "INSERT INTO customer_notes.contacts (name, name_key)"
         " SELECT '客户-' || lpad(i::text, 6, '0'), '客户-' || lpad(i::text, 6, '0')"
@@ -109,14 +110,14 @@ struct Round {
 
 void agentLoop(const Server &server, int agents, int agent, int cycles, bool paced, Round &round)
 {
-    PgFailure failure;
-    auto store = TeamStore::open(server.agent(agent), &failure);
-    if (!store) {
-        std::fprintf(stderr, "agent %d: %s\n", agent, qPrintable(failure.message));
+    auto opened = TeamStore::open(server.agent(agent));
+    if (!opened) {
+        std::fprintf(stderr, "agent %d: %s\n", agent, opened.status().error.c_str());
         std::lock_guard<std::mutex> g(round.lock);
         round.failures += cycles;
         return;
     }
+    const auto store = std::move(*opened);
     store->labels();
     std::mt19937 random(std::uint32_t(agent * 7919 + 1));
     std::uniform_real_distribution<double> share(0, 1);
@@ -133,11 +134,11 @@ void agentLoop(const Server &server, int agents, int agent, int cycles, bool pac
         auto found = store->find(contactName(index));
         auto t1 = Clock::now();
         lookups.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-        if (!found || !*found.value) {
+        if (!found || !*found) {
             ++failures;
             continue;
         }
-        const TeamContact &contact = **found.value;
+        const TeamContact &contact = **found;
         const int column = 2 + int(random() % 3);
         LabelEdit edit{kLabels[column], contact.values[column],
                        QStringLiteral("n%1-agent%2-cycle%3").arg(agents).arg(agent).arg(cycle)};
@@ -149,12 +150,12 @@ void agentLoop(const Server &server, int agents, int agent, int cycles, bool pac
                 ++failures;
                 break;
             }
-            if (report.value->conflicts.empty()) {
+            if (report->conflicts.empty()) {
                 written.push_back({contact.id, edit.label, edit.to});
                 break;
             }
             ++conflicts;
-            edit.from = report.value->conflicts[0].theirs; // seen, now written knowingly
+            edit.from = report->conflicts[0].theirs; // seen, now written knowingly
         }
     }
     std::lock_guard<std::mutex> g(round.lock);
@@ -179,13 +180,13 @@ int lostEdits(TeamStore &store, const std::vector<Written> &written, qint64 firs
     int lost = 0;
     std::pair<qint64, QString> previousKey{-1, {}};
     QString previousNew;
-    for (int i = 0; i < rows.value->count(); ++i) {
-        std::pair<qint64, QString> key{rows.value->number(i, 0), rows.value->text(i, 1)};
-        const QString newValue = rows.value->text(i, 3);
-        if (key == previousKey && rows.value->text(i, 2) != previousNew) {
+    for (int i = 0; i < rows->count(); ++i) {
+        std::pair<qint64, QString> key{rows->number(i, 0), rows->text(i, 1)};
+        const QString newValue = rows->text(i, 3);
+        if (key == previousKey && rows->text(i, 2) != previousNew) {
             if (qEnvironmentVariableIsSet("CN_BENCH_VERBOSE"))
                 std::fprintf(stderr, "break %lld %s: %s -> %s after %s\n", key.first,
-                             qPrintable(key.second), qPrintable(rows.value->text(i, 2)),
+                             qPrintable(key.second), qPrintable(rows->text(i, 2)),
                              qPrintable(newValue), qPrintable(previousNew));
             ++lost;
         }
@@ -209,13 +210,14 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_team_store: the PostgreSQL server did not start\n");
         return 1;
     }
-    PgFailure failure;
-    auto admin = TeamStore::open(server.agent(0), &failure);
-    if (!admin || !fill(*admin)) {
-        std::fprintf(stderr, "bench_team_store: %s\n", qPrintable(failure.message));
+    auto opened = TeamStore::open(server.agent(0));
+    const cn::Status filled = opened ? fill(**opened) : opened.status();
+    if (!filled) {
+        std::fprintf(stderr, "bench_team_store: %s\n", filled.error.c_str());
         server.run("stop");
         return 1;
     }
+    auto admin = std::move(*opened);
     int status = 0;
     for (int agents : {10, 100}) {
         const QByteArray n = "n" + QByteArray::number(agents);
@@ -223,7 +225,7 @@ int main(int argc, char **argv)
             const int cycles = cyclesPerAgent > 0 ? cyclesPerAgent : (paced ? 100 : 20000 / agents);
             auto last = admin->connection().exec(
                 "SELECT coalesce(max(id), 0) + 1 FROM customer_notes.history");
-            const qint64 firstHistoryId = last ? last.value->number(0, 0) : 0;
+            const qint64 firstHistoryId = last ? last->number(0, 0) : 0;
             Round round;
             const auto start = Clock::now();
             std::vector<std::thread> threads;

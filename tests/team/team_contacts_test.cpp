@@ -32,11 +32,11 @@ template <typename F> bool eventually(F done)
 
 std::unique_ptr<TeamStore> colleague()
 {
-    PgFailure failure;
-    auto store = TeamStore::open(agent("b").connectionParameters(), &failure);
-    if (store)
-        store->addMissingLabels(kLabels);
-    return store;
+    auto store = TeamStore::open(agent("b").connectionParameters());
+    if (!store)
+        return nullptr;
+    (*store)->addMissingLabels(kLabels);
+    return std::move(*store);
 }
 
 int column(const QString &label)
@@ -51,13 +51,13 @@ qint64 savedThenServerGone(TeamContacts &mine, const QString &name)
     if (!mine.waitUntilReachable(15000))
         return 0;
     auto shown = mine.show(name);
-    if (!mine.save(shown, {{"职位", "", "经理"}}).failure.isEmpty())
+    if (!mine.save(shown, {{"职位", "", "经理"}}).status)
         return 0;
     team_test::haltServer();
     return eventually([&] { return !mine.reachable(); }) ? shown.contact.id : 0;
 }
 
-template <typename T> bool answered_ok(const PgOutcome<T> &outcome)
+template <typename T> bool answered_ok(const cn::Result<T> &outcome)
 {
     return bool(outcome);
 }
@@ -105,7 +105,7 @@ TEST(TeamContacts, AServerGoneMidSessionQueuesSavesThatReachItAfterARestart)
         EXPECT_EQ(cached.contact.values[column("职位")], "经理");
         const auto queued = mine.save(cached, {{"职位", "经理", "总经理"}, {"电话", "", "119"}});
         EXPECT_TRUE(queued.queued);
-        EXPECT_TRUE(queued.failure.isEmpty()) << queued.failure.toStdString();
+        EXPECT_TRUE(queued.status) << queued.status.shown();
         auto unseen = mine.show(fresh);
         EXPECT_EQ(unseen.source, TeamContacts::Source::NotSeen);
         EXPECT_TRUE(mine.save(unseen, {{"职位", "", "顾问"}}).queued);
@@ -124,11 +124,11 @@ TEST(TeamContacts, AServerGoneMidSessionQueuesSavesThatReachItAfterARestart)
     auto b = colleague();
     auto now = b->contact(id);
     ASSERT_TRUE(now);
-    EXPECT_EQ(now.value->values[column("职位")], "总经理");
-    EXPECT_EQ(now.value->values[column("电话")], "119");
+    EXPECT_EQ(now->values[column("职位")], "总经理");
+    EXPECT_EQ(now->values[column("电话")], "119");
     auto created = b->find(fresh);
-    ASSERT_TRUE(created && *created.value);
-    EXPECT_EQ((*created.value)->values[column("职位")], "顾问");
+    ASSERT_TRUE(created && *created);
+    EXPECT_EQ((*created)->values[column("职位")], "顾问");
 }
 
 TEST(TeamContacts, AQueuedEditAColleagueOvertookIsHeldUntilSavedKnowingly)
@@ -155,7 +155,7 @@ TEST(TeamContacts, AQueuedEditAColleagueOvertookIsHeldUntilSavedKnowingly)
     ASSERT_EQ(held.size(), 1u);
     EXPECT_EQ(held[0].conflict.changedBy, "agent_b");
     EXPECT_EQ(held[0].conflict.theirs, "总监");
-    EXPECT_EQ(b->contact(id).value->values[column("职位")], "总监");
+    EXPECT_EQ(b->contact(id)->values[column("职位")], "总监");
 
     // The table shows the held edit, now starting from the colleague's value; saving it
     // again writes it over knowingly.
@@ -166,5 +166,5 @@ TEST(TeamContacts, AQueuedEditAColleagueOvertookIsHeldUntilSavedKnowingly)
     const auto saved = mine.save(again, again.pending);
     EXPECT_EQ(saved.saved, QStringList{"职位"});
     EXPECT_EQ(mine.queuedEdits(), 0);
-    EXPECT_EQ(b->contact(id).value->values[column("职位")], "主任");
+    EXPECT_EQ(b->contact(id)->values[column("职位")], "主任");
 }

@@ -99,9 +99,9 @@ FakeChatProcess::Options qqWindow(const QString &contact)
 
 TEST(TeamE2E, WhatOneAgentSavesTheOtherSeesInItsOpenSidebar)
 {
-    team::PgFailure failure;
-    auto store = team::TeamStore::open(team_test::agent("a").connectionParameters(), &failure);
-    ASSERT_TRUE(store) << failure.message.toStdString();
+    auto opened = team::TeamStore::open(team_test::agent("a").connectionParameters());
+    ASSERT_TRUE(opened) << opened.status().error;
+    const auto store = std::move(*opened);
     ASSERT_TRUE(store->addMissingLabels(kLabels));
     const QString contact = team_test::uniqueName("张三");
 
@@ -166,8 +166,8 @@ TEST(TeamE2E, WhatOneAgentSavesTheOtherSeesInItsOpenSidebar)
 
     // The store holds it, by agent a, and agent b's sidebar was refreshed with it.
     auto saved = store->find(contact);
-    ASSERT_TRUE(saved && *saved.value);
-    EXPECT_EQ((*saved.value)->values.value(2), "zongjian");
+    ASSERT_TRUE(saved && *saved);
+    EXPECT_EQ((*saved)->values.value(2), "zongjian");
     EXPECT_TRUE(waitFor([&] { return b.hasPrinted(contact + " 已由 agent_a 更新"); }, 5000))
         << b.printed.toStdString();
 }

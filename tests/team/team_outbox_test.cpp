@@ -24,13 +24,12 @@ TEST(TeamOutbox, KeepsEditsAcrossARestartFoldingEachLabelToItsFirstStartAndLastV
     const QString path = dir.filePath("team-outbox.json");
     {
         TeamOutbox outbox(path);
-        EXPECT_TRUE(outbox.load().isEmpty());
-        EXPECT_TRUE(
-            outbox.add("张三", 7, {{"职位", "经理", "主任"}, {"电话", "", "110"}}).isEmpty());
-        EXPECT_TRUE(outbox.add("张 三", 7, {{"职位", "主任", "总监"}}).isEmpty());
+        EXPECT_TRUE(outbox.load());
+        EXPECT_TRUE(outbox.add("张三", 7, {{"职位", "经理", "主任"}, {"电话", "", "110"}}));
+        EXPECT_TRUE(outbox.add("张 三", 7, {{"职位", "主任", "总监"}}));
     }
     TeamOutbox again(path);
-    EXPECT_TRUE(again.load().isEmpty());
+    EXPECT_TRUE(again.load());
     ASSERT_EQ(again.entries().size(), 2u);
     const auto edits = again.editsOf("张三");
     ASSERT_EQ(edits.size(), 2u);
@@ -40,7 +39,7 @@ TEST(TeamOutbox, KeepsEditsAcrossARestartFoldingEachLabelToItsFirstStartAndLastV
     EXPECT_EQ(again.entries()[0].contactId, 7);
     EXPECT_TRUE(again.editsOf("李四").empty());
 
-    EXPECT_TRUE(again.replace({again.entries()[1]}).isEmpty());
+    EXPECT_TRUE(again.replace({again.entries()[1]}));
     TeamOutbox third(path);
     third.load();
     ASSERT_EQ(third.entries().size(), 1u);
@@ -56,8 +55,9 @@ TEST(TeamOutbox, ADamagedFileIsMovedAsideAndAFailedWriteChangesNothing)
     damaged.write("{\"entries\": [ {\"contact\": ");
     damaged.close();
     TeamOutbox outbox(path);
-    const QString notice = outbox.load();
-    EXPECT_TRUE(notice.contains("已移到")) << notice.toStdString();
+    const cn::Status loaded = outbox.load();
+    EXPECT_FALSE(loaded);
+    EXPECT_NE(loaded.message.find("已移到"), std::string::npos) << loaded.message;
     EXPECT_TRUE(outbox.empty());
     const QStringList aside = QDir(dir.path()).entryList({"team-outbox.json.damaged-*"});
     ASSERT_EQ(aside.size(), 1);
@@ -69,7 +69,9 @@ TEST(TeamOutbox, ADamagedFileIsMovedAsideAndAFailedWriteChangesNothing)
     blocker.close();
     TeamOutbox unwritable(dir.filePath("datas/team-outbox.json"));
     unwritable.load();
-    EXPECT_FALSE(unwritable.add("张三", 0, {{"职位", "", "主任"}}).isEmpty());
+    const cn::Status added = unwritable.add("张三", 0, {{"职位", "", "主任"}});
+    EXPECT_FALSE(added);
+    EXPECT_FALSE(added.shown().empty());
     EXPECT_TRUE(unwritable.empty());
 }
 

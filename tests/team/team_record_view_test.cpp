@@ -42,9 +42,9 @@ protected:
         qputenv("CN_TEAM_USER", a.user.toUtf8());
         qputenv("CN_TEAM_PASSWORD", a.password.toUtf8());
         qputenv("CN_TEAM_CA_FILE", a.caFile.toUtf8());
-        PgFailure failure;
-        colleague = TeamStore::open(agent("b").connectionParameters(), &failure);
-        ASSERT_TRUE(colleague) << failure.message.toStdString();
+        auto opened = TeamStore::open(agent("b").connectionParameters());
+        ASSERT_TRUE(opened) << opened.status().error;
+        colleague = std::move(*opened);
         colleague->addMissingLabels(kLabels);
     }
     void TearDown() override
@@ -65,8 +65,7 @@ protected:
     QString stored(qint64 id, const QString &label)
     {
         auto contact = colleague->contact(id);
-        return contact ? contact.value->values.value(colleague->labels().value->indexOf(label))
-                       : "?";
+        return contact ? contact->values.value(colleague->labels()->indexOf(label)) : "?";
     }
 
     MainWindowFixture f; // no workbook: the team's store is the record
@@ -80,7 +79,7 @@ TEST_F(TeamMode, TheTableShowsTheStoresContactAndSavesOnlyTheEditedLabel)
     const QString name = uniqueName("张三");
     auto known = colleague->findOrAppend(name);
     ASSERT_TRUE(known);
-    ASSERT_TRUE(colleague->save(known.value->id, {{"职位", "", "经理"}, {"电话", "", "110"}}));
+    ASSERT_TRUE(colleague->save(known->id, {{"职位", "", "经理"}, {"电话", "", "110"}}));
     Init_window_main &c = showing(name);
     EXPECT_EQ(f.labels().mid(0, 4), kLabels);
     EXPECT_EQ(f.values().value(row("职位")), "经理");
@@ -89,13 +88,13 @@ TEST_F(TeamMode, TheTableShowsTheStoresContactAndSavesOnlyTheEditedLabel)
     f.edit(row("职位"), "主任");
     c.save();
     EXPECT_EQ(f.remark(), "已保存");
-    EXPECT_EQ(stored(known.value->id, "职位"), "主任");
+    EXPECT_EQ(stored(known->id, "职位"), "主任");
     auto history = colleague->connection().exec(
         "SELECT label, changed_by FROM customer_notes.history WHERE contact_id = $1 ORDER BY id",
-        {QString::number(known.value->id)});
-    ASSERT_EQ(history.value->count(), 3); // the colleague's two and this one
-    EXPECT_EQ(history.value->text(2, 0), "职位");
-    EXPECT_EQ(history.value->text(2, 1), "agent_a");
+        {QString::number(known->id)});
+    ASSERT_EQ(history->count(), 3); // the colleague's two and this one
+    EXPECT_EQ(history->text(2, 0), "职位");
+    EXPECT_EQ(history->text(2, 1), "agent_a");
 }
 
 TEST_F(TeamMode, AColleaguesChangeOfTheSameLabelIsKeptBackNamedAndWrittenOnlyKnowingly)

@@ -26,13 +26,12 @@ const QStringList kLabels{"微信", "姓名", "职位", "电话"};
 
 std::unique_ptr<TeamStore> openAs(const QString &who)
 {
-    PgFailure failure;
-    auto store = TeamStore::open(agent(who).connectionParameters(), &failure);
-    EXPECT_TRUE(store) << failure.message.toStdString();
-    if (store) {
-        EXPECT_TRUE(store->addMissingLabels(kLabels));
-    }
-    return store;
+    auto store = TeamStore::open(agent(who).connectionParameters());
+    EXPECT_TRUE(store) << store.status().error;
+    if (!store)
+        return nullptr;
+    EXPECT_TRUE((*store)->addMissingLabels(kLabels));
+    return std::move(*store);
 }
 
 int column(const QString &label)
@@ -41,11 +40,11 @@ int column(const QString &label)
 }
 
 // Succeeds when the store answered; else says what the server said.
-template <typename T> testing::AssertionResult answered(const PgOutcome<T> &outcome)
+template <typename T> testing::AssertionResult answered(const cn::Result<T> &outcome)
 {
     if (outcome)
         return testing::AssertionSuccess();
-    return testing::AssertionFailure() << outcome.failure.message.toStdString();
+    return testing::AssertionFailure() << outcome.status().error;
 }
 
 } // namespace
@@ -61,11 +60,11 @@ TEST(TeamStore, SchemaIsMigratedOnceAndBelongsToTheTeamRole)
     auto owners = first->connection().exec(
         "SELECT DISTINCT tableowner FROM pg_tables WHERE schemaname = 'customer_notes'");
     ASSERT_TRUE(owners);
-    ASSERT_EQ(owners.value->count(), 1);
-    EXPECT_EQ(owners.value->text(0, 0), "customer_notes_team");
+    ASSERT_EQ(owners->count(), 1);
+    EXPECT_EQ(owners->text(0, 0), "customer_notes_team");
     auto version =
         first->connection().exec("SELECT max(version) FROM customer_notes.schema_version");
-    EXPECT_EQ(version.value->number(0, 0), latestSchemaVersion());
+    EXPECT_EQ(version->number(0, 0), latestSchemaVersion());
     EXPECT_EQ(first->agent(), "agent_a");
 }
 
@@ -75,9 +74,9 @@ TEST(TeamStore, LabelsAreAddedInOrderAfterTheStoresOwn)
     ASSERT_TRUE(store);
     auto labels = store->addMissingLabels({"职位", "生日", "微信"});
     ASSERT_TRUE(labels);
-    EXPECT_EQ(labels.value->mid(0, 4), kLabels);
-    EXPECT_TRUE(labels.value->contains("生日"));
-    EXPECT_EQ(labels.value->count("生日"), 1);
+    EXPECT_EQ(labels->mid(0, 4), kLabels);
+    EXPECT_TRUE(labels->contains("生日"));
+    EXPECT_EQ(labels->count("生日"), 1);
 }
 
 TEST(TeamStore, LookupIsExactFirstThenTolerantAndAppendsOnce)
@@ -89,7 +88,7 @@ TEST(TeamStore, LookupIsExactFirstThenTolerantAndAppendsOnce)
     ASSERT_TRUE(answered(written));
     auto exact = store->findOrAppend(stem + "·李");
     ASSERT_TRUE(answered(exact));
-    EXPECT_EQ(exact.value->id, written.value->id);
+    EXPECT_EQ(exact->id, written->id);
     // Full-width letters, no space, another middle dot: the same contact, name kept as written.
     QString fullWidth;
     const QString unspaced = QString(stem).remove(' ');
@@ -98,17 +97,17 @@ TEST(TeamStore, LookupIsExactFirstThenTolerantAndAppendsOnce)
             c.isLetterOrNumber() && c.unicode() < 0x80 ? QChar(c.unicode() - 0x21 + 0xFF01) : c;
     auto tolerant = store->find(fullWidth + "・李");
     ASSERT_TRUE(answered(tolerant));
-    ASSERT_TRUE(tolerant.value->has_value());
-    EXPECT_EQ((*tolerant.value)->id, written.value->id);
-    EXPECT_EQ((*tolerant.value)->name, stem + "·李");
+    ASSERT_TRUE(tolerant->has_value());
+    EXPECT_EQ((*tolerant)->id, written->id);
+    EXPECT_EQ((*tolerant)->name, stem + "·李");
     auto none = store->find(uniqueName("nobody"));
     ASSERT_TRUE(none);
-    EXPECT_FALSE(none.value->has_value());
+    EXPECT_FALSE(none->has_value());
     // Text that looks like SQL is only a name.
     const QString odd = uniqueName("x'); DROP TABLE customer_notes.contacts; --");
     auto oddContact = store->findOrAppend(odd);
     ASSERT_TRUE(oddContact);
-    EXPECT_EQ(oddContact.value->name, odd);
+    EXPECT_EQ(oddContact->name, odd);
 }
 
 TEST(TeamStore, TwoAgentsAppendingOneNameAtOnceGetOneContact)
@@ -120,8 +119,12 @@ TEST(TeamStore, TwoAgentsAppendingOneNameAtOnceGetOneContact)
     for (int round = 0; round < 5; ++round) {
         const QString n = name + QString::number(round);
         qint64 idA = 0, idB = 0;
-        std::thread t([&] { idA = a->findOrAppend(n).value.value_or(TeamContact{}).id; });
-        idB = b->findOrAppend(n).value.value_or(TeamContact{}).id;
+        const auto idOf = [&](TeamStore &store) {
+            auto contact = store.findOrAppend(n);
+            return contact ? contact->id : 0;
+        };
+        std::thread t([&] { idA = idOf(*a); });
+        idB = idOf(*b);
         t.join();
         EXPECT_NE(idA, 0);
         EXPECT_EQ(idA, idB) << n.toStdString();
@@ -140,7 +143,7 @@ TwoAgents twoAgentsOn(const QString &stem)
     if (agents.a && agents.b) {
         auto contact = agents.a->findOrAppend(uniqueName(stem));
         EXPECT_TRUE(answered(contact));
-        agents.id = contact ? contact.value->id : 0;
+        agents.id = contact ? contact->id : 0;
     }
     return agents;
 }
@@ -155,11 +158,11 @@ TEST(TeamStore, AgentsEditingDifferentLabelsBothKeepTheirs)
     auto savedB = b->save(id, {{"电话", "", "1383838438"}});
     ASSERT_TRUE(answered(savedA));
     ASSERT_TRUE(answered(savedB));
-    EXPECT_TRUE(savedA.value->conflicts.empty());
-    EXPECT_TRUE(savedB.value->conflicts.empty());
+    EXPECT_TRUE(savedA->conflicts.empty());
+    EXPECT_TRUE(savedB->conflicts.empty());
     auto now = a->contact(id);
-    EXPECT_EQ(now.value->values[column("职位")], "主任");
-    EXPECT_EQ(now.value->values[column("电话")], "1383838438");
+    EXPECT_EQ(now->values[column("职位")], "主任");
+    EXPECT_EQ(now->values[column("电话")], "1383838438");
 }
 
 TEST(TeamStore, SameLabelGivesTheSecondAConflictNamingTheFirstUntilWrittenKnowingly)
@@ -169,31 +172,49 @@ TEST(TeamStore, SameLabelGivesTheSecondAConflictNamingTheFirstUntilWrittenKnowin
     ASSERT_TRUE(answered(a->save(id, {{"职位", "", "经理"}})));
     auto conflicted = b->save(id, {{"职位", "", "总监"}, {"电话", "", "110"}});
     ASSERT_TRUE(answered(conflicted));
-    EXPECT_EQ(conflicted.value->saved, QStringList{"电话"}); // the other label is saved
-    ASSERT_EQ(conflicted.value->conflicts.size(), 1u);
-    const LabelConflict &c = conflicted.value->conflicts[0];
+    EXPECT_EQ(conflicted->saved, QStringList{"电话"}); // the other label is saved
+    ASSERT_EQ(conflicted->conflicts.size(), 1u);
+    const LabelConflict &c = conflicted->conflicts[0];
     EXPECT_EQ(c.label, "职位");
     EXPECT_EQ(c.theirs, "经理");
     EXPECT_EQ(c.mine, "总监");
     EXPECT_EQ(c.changedBy, "agent_a");
     EXPECT_TRUE(c.changedAt.isValid());
-    EXPECT_EQ(a->contact(id).value->values[column("职位")], "经理");
+    EXPECT_EQ(a->contact(id)->values[column("职位")], "经理");
     // Saving again from what the conflict showed writes over it.
     auto again = b->save(id, {{"职位", c.theirs, "总监"}});
     ASSERT_TRUE(again);
-    EXPECT_TRUE(again.value->conflicts.empty());
-    EXPECT_EQ(a->contact(id).value->values[column("职位")], "总监");
+    EXPECT_TRUE(again->conflicts.empty());
+    EXPECT_EQ(a->contact(id)->values[column("职位")], "总监");
     // The history names who changed what.
     auto history = a->connection().exec(
         "SELECT label, old_value, new_value, changed_by FROM customer_notes.history"
         " WHERE contact_id = $1 ORDER BY id",
         {QString::number(id)});
     ASSERT_TRUE(history);
-    ASSERT_EQ(history.value->count(), 3);
-    EXPECT_EQ(history.value->text(0, 3), "agent_a");
-    EXPECT_EQ(history.value->text(2, 1), "经理");
-    EXPECT_EQ(history.value->text(2, 2), "总监");
-    EXPECT_EQ(history.value->text(2, 3), "agent_b");
+    ASSERT_EQ(history->count(), 3);
+    EXPECT_EQ(history->text(0, 3), "agent_a");
+    EXPECT_EQ(history->text(2, 1), "经理");
+    EXPECT_EQ(history->text(2, 2), "总监");
+    EXPECT_EQ(history->text(2, 3), "agent_b");
+}
+
+// Callers queue the work when the connection broke and report anything else: the failure's
+// code must say which.
+TEST(PgConnection, AFailuresCodeIsTheServersSqlStateUnlessTheConnectionBroke)
+{
+    auto opened = PgConnection::open(agent("a").connectionParameters());
+    ASSERT_TRUE(opened) << opened.status().error;
+    PgConnection &c = **opened;
+
+    const auto refused = c.exec("SELECT * FROM customer_notes.no_such_table");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.status().code, "42P01") << refused.status().error;
+
+    const auto ended = c.exec("SELECT pg_terminate_backend(pg_backend_pid())");
+    ASSERT_FALSE(ended);
+    EXPECT_TRUE(ended.status().is(kConnectionLost))
+        << ended.status().code << ": " << ended.status().error;
 }
 
 TEST(TeamStore, EditingTheNameRenamesTheContact)
@@ -203,11 +224,11 @@ TEST(TeamStore, EditingTheNameRenamesTheContact)
     const QString before = uniqueName("赵六");
     auto zhao = a->findOrAppend(before);
     ASSERT_TRUE(answered(zhao));
-    const qint64 id = zhao.value->id;
+    const qint64 id = zhao->id;
     const QString after = before + "先生";
     ASSERT_TRUE(answered(a->save(id, {{"微信", before, after}})));
-    EXPECT_EQ(a->find(after).value->value().id, id);
-    EXPECT_FALSE(a->find(before).value->has_value());
+    EXPECT_EQ(a->find(after)->value().id, id);
+    EXPECT_FALSE(a->find(before)->has_value());
 }
 
 TEST(TeamStore, RefusedConnectionsSayWhyInTheAgentsWords)
@@ -234,12 +255,13 @@ TEST(TeamStore, RefusedConnectionsSayWhyInTheAgentsWords)
     for (const Case &c : cases) {
         team::TeamSettings settings = agent("a");
         c.spoil(settings);
-        PgFailure failure;
-        EXPECT_FALSE(TeamStore::open(settings.connectionParameters(), &failure)) << c.what;
-        const QString told = describeFailure(failure);
+        const auto opened = TeamStore::open(settings.connectionParameters());
+        ASSERT_FALSE(opened) << c.what;
+        const QString told = describeFailure(opened.status());
         EXPECT_TRUE(told.contains(QString::fromUtf8(c.told)))
             << c.what << ": " << told.toStdString();
-        EXPECT_TRUE(told.contains(failure.message)) << c.what; // libpq's words follow once
+        // libpq's words follow once
+        EXPECT_TRUE(told.contains(QString::fromStdString(opened.status().error))) << c.what;
     }
 }
 
@@ -254,9 +276,9 @@ public:
             heard.emplace_back(id, who);
             arrived.notify_all();
         };
-        e.reachability = [this](bool reachable, const QString &) {
+        e.reachability = [this](const cn::Status &reached) {
             std::lock_guard<std::mutex> g(lock);
-            states.push_back(reachable);
+            states.push_back(reached.ok);
             arrived.notify_all();
         };
         return e;
@@ -311,7 +333,7 @@ TEST(TeamWorkbook, ImportMergesByNameAndNeverOverwritesAStoredValueUnseen)
     const QString li = uniqueName("李四");
     auto known = b->findOrAppend(zhang);
     ASSERT_TRUE(answered(known));
-    ASSERT_TRUE(answered(b->save(known.value->id, {{"职位", "", "经理"}})));
+    ASSERT_TRUE(answered(b->save(known->id, {{"职位", "", "经理"}})));
 
     auto book = xlsx::Workbook::create();
     xlsx::Worksheet &sheet = book->activeSheet();
@@ -320,7 +342,7 @@ TEST(TeamWorkbook, ImportMergesByNameAndNeverOverwritesAStoredValueUnseen)
     sheet.appendRow({li.toStdString(), "经理", "", "1990-05-06"});
     sheet.appendRow({"", "无名", "", ""});
     const ImportReport report = importSheet(*a, sheet);
-    EXPECT_TRUE(report.failure.isEmpty()) << report.failure.toStdString();
+    EXPECT_TRUE(report.status) << report.status.shown();
     EXPECT_EQ(report.contactsAdded, 1);
     EXPECT_EQ(report.valuesWritten, 3); // 张三's 电话, 李四's 职位 and 生日
     ASSERT_EQ(report.differing.size(), 1u);
@@ -330,17 +352,17 @@ TEST(TeamWorkbook, ImportMergesByNameAndNeverOverwritesAStoredValueUnseen)
 
     auto labels = a->labels();
     ASSERT_TRUE(answered(labels));
-    const int birthday = labels.value->indexOf("生日");
+    const int birthday = labels->indexOf("生日");
     ASSERT_GT(birthday, 0);
     auto zhangNow = a->find(zhang);
-    EXPECT_EQ(zhangNow.value->value().values[column("职位")], "经理");
-    EXPECT_EQ(zhangNow.value->value().values[column("电话")], "110");
-    EXPECT_EQ(a->find(li).value->value().values[birthday], "1990-05-06");
+    EXPECT_EQ(zhangNow->value().values[column("职位")], "经理");
+    EXPECT_EQ(zhangNow->value().values[column("电话")], "110");
+    EXPECT_EQ(a->find(li)->value().values[birthday], "1990-05-06");
 
     // The snapshot holds every contact under the store's labels, and reads back.
     QTemporaryDir dir;
     const QString path = dir.filePath("datas/团队快照.xlsx");
-    EXPECT_TRUE(writeSnapshot(*a, path).isEmpty());
+    EXPECT_TRUE(writeSnapshot(*a, path));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     auto read = xlsx::Workbook::open(file.readAll().toStdString());

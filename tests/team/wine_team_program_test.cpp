@@ -44,9 +44,9 @@ void teamEnvironment()
 
 TEST(TeamUnderWine, TheProgramShowsTheStoresContactAndAColleaguesSaveRefreshesIt)
 {
-    team::PgFailure failure;
-    auto colleague = team::TeamStore::open(team_test::agent("b").connectionParameters(), &failure);
-    ASSERT_TRUE(colleague) << failure.message.toStdString();
+    auto opened = team::TeamStore::open(team_test::agent("b").connectionParameters());
+    ASSERT_TRUE(opened) << opened.status().error;
+    const auto colleague = std::move(*opened);
     ASSERT_TRUE(colleague->addMissingLabels(kLabels));
     const QString contact = team_test::uniqueName("张三");
 
@@ -72,7 +72,7 @@ TEST(TeamUnderWine, TheProgramShowsTheStoresContactAndAColleaguesSaveRefreshesIt
     std::optional<team::TeamContact> stored;
     ASSERT_TRUE(waitUntil([&] {
         auto found = colleague->find(contact);
-        return found && (stored = *found.value).has_value();
+        return found && (stored = *found).has_value();
     })) << "the program did not add the customer to the store\n"
         << printed();
 

@@ -4,6 +4,7 @@
 #include "codes/phrases/placeholders.h"
 #include "codes/watching/docking.h"
 #include "codes/watching/qjbl.h"
+#include "status/status_qt.h"
 #include "ui_kjy.h"
 
 #include <QApplication>
@@ -129,7 +130,7 @@ void Init_ui_kjy::tab_init()
         // Writing the table now would replace phrases that were never shown. Said for as
         // long as the window is open, since every edit from now on stays unsaved.
         fileStatus_.show(QStringLiteral("快捷语文件无法读取,修改不会保存: %1")
-                             .arg(QString::fromStdString(contents.status.message)));
+                             .arg(cn::messageOf(contents.status)));
         return;
     }
     isok = true;
@@ -188,8 +189,7 @@ void Init_ui_kjy::writePhraseFile()
     }
     const cn::Status written = phraseFile_.write(PhraseFileCodec::joinRows(rows));
     if (!written)
-        notice_.remark(
-            QStringLiteral("快捷语没有保存: %1").arg(QString::fromStdString(written.message)));
+        notice_.remark(QStringLiteral("快捷语没有保存: %1").arg(cn::messageOf(written)));
 }
 
 void Init_ui_kjy::add_line()
@@ -221,8 +221,7 @@ void Init_ui_kjy::cb_state_changed(int state)
     const cn::Status saved =
         sendMode_.save(ui->cb_enter->checkState(), ui->cb_ctrl_enter->checkState());
     if (!saved)
-        notice_.remark(
-            QStringLiteral("发送方式没有保存: %1").arg(QString::fromStdString(saved.message)));
+        notice_.remark(QStringLiteral("发送方式没有保存: %1").arg(cn::messageOf(saved)));
 }
 
 void Init_ui_kjy::send_message()
@@ -233,8 +232,8 @@ void Init_ui_kjy::send_message()
     const QTableWidgetItem *cell = row < 0 ? nullptr : ui->tabw_kjy->item(row, 0);
     if (!cell)
         return; // a row added and never typed into holds no phrase
-    if (const QString why = whyNotInto(chat, cell->text()); !why.isEmpty()) {
-        notice_.remark(QStringLiteral("没有发送: %1").arg(why));
+    if (const cn::Status allowed = mayGoInto(chat, cell->text()); !allowed) {
+        notice_.remark(QStringLiteral("没有发送: %1").arg(cn::messageOf(allowed)));
         return;
     }
     const cn::Status sent = sender_.send(chat, message_formatting(cell->text()), chosenSendKey());
@@ -242,10 +241,10 @@ void Init_ui_kjy::send_message()
         return;
     notice_.remark(QString::fromStdString(sent.message));
     if (!sent.error.empty())
-        printLine(QString::fromStdString(sent.error));
+        printLine(cn::reasonOf(sent));
 }
 
-QString Init_ui_kjy::whyNotInto(platform::WindowHandle chat, const QString &phrase) const
+cn::Status Init_ui_kjy::mayGoInto(platform::WindowHandle chat, const QString &phrase) const
 {
     // Without a chat window the sender says so; a phrase without placeholders tells nothing
     // about the shown contact and goes to whichever chat is in front.
@@ -255,7 +254,10 @@ QString Init_ui_kjy::whyNotInto(platform::WindowHandle chat, const QString &phra
     if (front.window != chat)
         front = ChatSighting{chat}; // just come to the front: not yet read
     const ChatSighting origin = shownContactOrigin_ ? shownContactOrigin_() : ChatSighting{};
-    return whyNotTheChatInFront(contactFit(origin, front));
+    const ContactFit fit = contactFit(origin, front);
+    if (fit == ContactFit::Fits)
+        return {};
+    return cn::failure(whyNotTheChatInFront(fit));
 }
 
 int Init_ui_kjy::rowOfSendButton(const QObject *button) const

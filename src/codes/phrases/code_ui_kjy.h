@@ -10,6 +10,7 @@
 #include "codes/phrases/placeholders.h"
 #include "codes/phrases/send_mode_settings.h"
 #include "codes/watching/chat_sighting.h"
+#include "status/status.h"
 
 #include <QObject>
 #include <QString>
@@ -76,9 +77,9 @@ private:
     void loadSendMode();
     void addSendButton(int row);
     int rowOfSendButton(const QObject *button) const;
-    // Why `phrase` must not be sent into `chat` now (empty when it may): a phrase filled from
-    // the shown contact goes only into the conversation that contact was read from.
-    QString whyNotInto(platform::WindowHandle chat, const QString &phrase) const;
+    // Whether `phrase` may be sent into `chat` now, and if not why: a phrase filled from the
+    // shown contact goes only into the conversation that contact was read from.
+    cn::Status mayGoInto(platform::WindowHandle chat, const QString &phrase) const;
     SendKey chosenSendKey() const;
 
     PhraseFile phraseFile_;

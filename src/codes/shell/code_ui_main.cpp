@@ -329,7 +329,7 @@ void Init_window_main::saveRecords(bool withDrafts)
             QStringLiteral("保存失败"),
             QStringLiteral("%1\n\n你的修改还在表格里，没有丢失。请先处理上面的问题（例如腾出磁盘"
                            "空间，或在 Excel 或 WPS 中关闭这个文件），然后再点击“保存修改”。")
-                .arg(QString::fromStdString(saved.status.error)));
+                .arg(cn::reasonOf(saved.status)));
         return;
     }
     drafts.remove(shownDraft);
@@ -433,11 +433,12 @@ void Init_window_main::joinTeam()
             [this](qint64 id, const QString &who) { colleagueSaved(id, who); });
     connect(teamContacts.get(), &team::TeamContacts::outboxSent, this,
             [this](int written, const std::vector<team::TeamContacts::HeldEdit> &held,
-                   const QString &failure) { outboxSent(written, held, failure); });
+                   const cn::Status &sent) { outboxSent(written, held, sent); });
     addContextMenuEntry(window, QStringLiteral("从Excel表导入"), [this] { importWorkbook(); });
-    if (!teamContacts->outboxNotice().isEmpty())
+    if (!teamContacts->outboxRead())
         QTimer::singleShot(0, this, [this] {
-            notice.alert(QStringLiteral("团队修改无法读取"), teamContacts->outboxNotice());
+            notice.alert(QStringLiteral("团队修改无法读取"),
+                         cn::messageOf(teamContacts->outboxRead()));
         });
 }
 
@@ -457,7 +458,7 @@ void Init_window_main::colleagueSaved(qint64 contactId, const QString &who)
 
 void Init_window_main::outboxSent(int written,
                                   const std::vector<team::TeamContacts::HeldEdit> &held,
-                                  const QString &failure)
+                                  const cn::Status &sent)
 {
     QStringList lines;
     for (const auto &h : held)
@@ -469,8 +470,8 @@ void Init_window_main::outboxSent(int written,
             QStringLiteral("部分离线修改没有写入"),
             lines.join(QLatin1Char('\n')) +
                 QStringLiteral("\n\n打开这位联系人，修改会显示为未保存；再按“保存修改”将覆盖。"));
-    else if (!failure.isEmpty())
-        notice.remark(failure);
+    else if (!sent)
+        notice.remark(cn::messageOf(sent));
     else if (written > 0)
         notice.remark(QStringLiteral("离线时保存的 %1 处修改已发送到团队服务器").arg(written));
     if (contacts->hasShown()) {
@@ -498,8 +499,8 @@ void Init_window_main::importWorkbook()
             lines << QStringLiteral("%1 的「%2」：团队「%3」，Excel表「%4」")
                          .arg(d.contact, d.label, d.stored, d.inWorkbook);
     }
-    if (!report.failure.isEmpty())
-        lines << QStringLiteral("导入中断：") + report.failure;
+    if (!report.status)
+        lines << QStringLiteral("导入中断：") + cn::messageOf(report.status);
     notice.alert(QStringLiteral("从Excel表导入"), lines.join(QLatin1Char('\n')));
     if (contacts->hasShown()) {
         teamStore->reread();
@@ -514,10 +515,10 @@ void Init_window_main::open_excel()
         // In a team the store is the record: Excel opens a snapshot of it.
         team::TeamStore *store = teamContacts->store();
         path = QDir::currentPath() + QStringLiteral("/datas/团队客户资料（快照）.xlsx");
-        const QString failure =
-            store ? team::writeSnapshot(*store, path) : QStringLiteral("团队服务器现在连不上");
-        if (!failure.isEmpty()) {
-            notice.remark(QStringLiteral("无法生成团队资料的快照：") + failure);
+        const cn::Status written =
+            store ? team::writeSnapshot(*store, path) : cn::Status::failure("团队服务器现在连不上");
+        if (!written) {
+            notice.remark(QStringLiteral("无法生成团队资料的快照：") + cn::messageOf(written));
             return;
         }
     }
@@ -529,7 +530,7 @@ void Init_window_main::open_excel()
 #endif
     const cn::Status opened = desktop.openWithRegisteredApplication(bytes);
     if (!opened)
-        printLine(QString::fromStdString(opened.error));
+        printLine(cn::reasonOf(opened));
 }
 
 void Init_window_main::tellAboutMovedWorkbook()

@@ -124,7 +124,7 @@ private:
     void joinTeam();
     void colleagueSaved(qint64 contactId, const QString &who);
     void outboxSent(int written, const std::vector<team::TeamContacts::HeldEdit> &held,
-                    const QString &failure);
+                    const cn::Status &sent);
     void importWorkbook();
 
 public:

@@ -79,9 +79,8 @@ bool waitForSocket(int socket, bool forWriting, int ms)
                   &failed, &timeout) > 0;
 }
 
-std::unique_ptr<PgConnection> PgConnection::open(const ConnectionParameters &parameters,
-                                                 PgFailure *failure,
-                                                 const std::function<bool()> &cancelled)
+cn::Result<std::unique_ptr<PgConnection>> PgConnection::open(const ConnectionParameters &parameters,
+                                                             const std::function<bool()> &cancelled)
 {
     std::vector<const char *> keywords;
     std::vector<const char *> values;
@@ -115,17 +114,13 @@ std::unique_ptr<PgConnection> PgConnection::open(const ConnectionParameters &par
         PQsetClientEncoding(conn, "UTF8");
         return std::unique_ptr<PgConnection>(new PgConnection(conn));
     }
-    if (failure) {
-        failure->sqlState.clear();
-        failure->connectionLost = true;
-        failure->message =
-            !conn    ? QStringLiteral("out of memory")
-            : gaveUp ? QStringLiteral("the server did not answer within %1 s").arg(timeoutSeconds)
-                     : oneLine(QString::fromUtf8(PQerrorMessage(conn)));
-    }
+    const QString why =
+        !conn    ? QStringLiteral("out of memory")
+        : gaveUp ? QStringLiteral("the server did not answer within %1 s").arg(timeoutSeconds)
+                 : oneLine(QString::fromUtf8(PQerrorMessage(conn)));
     if (conn)
         PQfinish(conn);
-    return nullptr;
+    return cn::Status::failure(why.toStdString(), kConnectionLost);
 }
 
 PgConnection::~PgConnection()
@@ -143,21 +138,24 @@ int PgConnection::socket() const
     return healthy() ? PQsocket(conn_) : -1;
 }
 
-PgFailure PgConnection::failureOf(pg_result *result) const
+cn::Status PgConnection::failureOf(pg_result *result) const
 {
-    PgFailure failure;
+    QString message;
+    std::string sqlState;
     if (result) {
         if (const char *state = PQresultErrorField(result, PG_DIAG_SQLSTATE))
-            failure.sqlState = QString::fromLatin1(state);
-        failure.message = oneLine(QString::fromUtf8(PQresultErrorMessage(result)));
+            sqlState = state;
+        message = oneLine(QString::fromUtf8(PQresultErrorMessage(result)));
     }
-    if (failure.message.isEmpty())
-        failure.message = oneLine(QString::fromUtf8(PQerrorMessage(conn_)));
-    failure.connectionLost = PQstatus(conn_) != CONNECTION_OK;
-    return failure;
+    if (message.isEmpty())
+        message = oneLine(QString::fromUtf8(PQerrorMessage(conn_)));
+    // A broken connection is what callers act on (the work waits for the server). The last
+    // SQLSTATE the server may have sent before it went (an administrator's shutdown, say)
+    // is never one the messages tell apart, and their words still come along.
+    return cn::Status::failure(message.toStdString(), healthy() ? sqlState : kConnectionLost);
 }
 
-PgOutcome<PgRows> PgConnection::exec(const char *sql, const QStringList &parameters)
+cn::Result<PgRows> PgConnection::exec(const char *sql, const QStringList &parameters)
 {
     std::vector<QByteArray> utf8;
     utf8.reserve(std::size_t(parameters.size()));
@@ -168,35 +166,29 @@ PgOutcome<PgRows> PgConnection::exec(const char *sql, const QStringList &paramet
     }
     pg_result *result =
         PQexecParams(conn_, sql, int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
-    PgOutcome<PgRows> outcome;
     const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
-    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
-        outcome.value.emplace(result);
-        return outcome;
-    }
-    outcome.failure = failureOf(result);
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+        return PgRows(result);
+    const cn::Status failure = failureOf(result);
     if (result)
         PQclear(result);
-    return outcome;
+    return failure;
 }
 
-bool PgConnection::run(const char *sql, const QStringList &parameters, PgFailure *failure)
+cn::Status PgConnection::run(const char *sql, const QStringList &parameters)
 {
-    PgOutcome<PgRows> outcome = exec(sql, parameters);
-    if (!outcome && failure)
-        *failure = outcome.failure;
-    return bool(outcome);
+    const cn::Result<PgRows> outcome = exec(sql, parameters);
+    return outcome.status();
 }
 
-bool PgConnection::runScript(const char *sql, PgFailure *failure)
+cn::Status PgConnection::runScript(const char *sql)
 {
     pg_result *result = PQexec(conn_, sql);
     const bool ok = result && PQresultStatus(result) == PGRES_COMMAND_OK;
-    if (!ok && failure)
-        *failure = failureOf(result);
+    const cn::Status status = ok ? cn::Status::success() : failureOf(result);
     if (result)
         PQclear(result);
-    return ok;
+    return status;
 }
 
 int PgConnection::serverPid() const
@@ -204,16 +196,21 @@ int PgConnection::serverPid() const
     return PQbackendPID(conn_);
 }
 
-bool PgConnection::takeNotifications(std::vector<PgNotification> &into)
+cn::Result<std::vector<PgNotification>> PgConnection::takeNotifications()
 {
+    const cn::Status lost =
+        cn::Status::failure("the connection to the server was lost", kConnectionLost);
     if (!PQconsumeInput(conn_))
-        return false;
+        return lost;
+    std::vector<PgNotification> arrived;
     while (PGnotify *notify = PQnotifies(conn_)) {
-        into.push_back(
+        arrived.push_back(
             {QString::fromUtf8(notify->relname), QString::fromUtf8(notify->extra), notify->be_pid});
         PQfreemem(notify);
     }
-    return healthy();
+    if (!healthy())
+        return lost;
+    return arrived;
 }
 
 } // namespace team

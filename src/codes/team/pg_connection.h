@@ -3,12 +3,12 @@
 // its values as parameters, never spliced into the SQL text.
 
 #include "platform/desktop.h"
+#include "status/status.h"
 
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 struct pg_conn;
@@ -41,20 +41,6 @@ private:
     pg_result *result_;
 };
 
-// A failed statement or connection: the server's SQLSTATE when it answered (empty when the
-// connection itself failed) and its message.
-struct PgFailure {
-    QString sqlState;
-    QString message;
-    bool connectionLost = false;
-};
-
-template <typename T> struct PgOutcome {
-    std::optional<T> value;
-    PgFailure failure;
-    explicit operator bool() const { return value.has_value(); }
-};
-
 // A NOTIFY that arrived: its channel, payload and the server process that sent it.
 struct PgNotification {
     QString channel;
@@ -66,37 +52,41 @@ struct PgNotification {
 // a time-out or error.
 bool waitForSocket(int socket, bool forWriting, int ms);
 
+// The code of a failure where the connection itself failed or broke. A failure the server
+// answered on a connection that still stands carries the server's SQLSTATE as its code.
+// Either way its error is libpq's or the server's message, on one line.
+constexpr const char *kConnectionLost = "connection-lost";
+
 class PgConnection {
 public:
-    // Connects and waits for the answer (libpq's connect_timeout bounds it). On failure
-    // `failure` says why in libpq's words. `cancelled`, when given, is asked every 200 ms
-    // and gives up the attempt when it returns true.
-    static std::unique_ptr<PgConnection> open(const ConnectionParameters &parameters,
-                                              PgFailure *failure,
-                                              const std::function<bool()> &cancelled = {});
+    // Connects and waits for the answer (libpq's connect_timeout bounds it); a failure says
+    // why in libpq's words. `cancelled`, when given, is asked every 200 ms and gives up the
+    // attempt when it returns true.
+    static cn::Result<std::unique_ptr<PgConnection>>
+    open(const ConnectionParameters &parameters, const std::function<bool()> &cancelled = {});
     ~PgConnection();
     PgConnection(const PgConnection &) = delete;
     PgConnection &operator=(const PgConnection &) = delete;
 
-    PgOutcome<PgRows> exec(const char *sql, const QStringList &parameters = {});
-    // Runs statements without results (BEGIN, COMMIT, ...); false with `failure` set.
-    bool run(const char *sql, const QStringList &parameters = {}, PgFailure *failure = nullptr);
+    cn::Result<PgRows> exec(const char *sql, const QStringList &parameters = {});
+    // Runs statements without results (BEGIN, COMMIT, ...).
+    cn::Status run(const char *sql, const QStringList &parameters = {});
 
     // Runs several statements of the program's own text, with no parameters (migrations).
-    bool runScript(const char *sql, PgFailure *failure);
+    cn::Status runScript(const char *sql);
 
     bool healthy() const;
     // The socket for waiting on notifications; -1 when the connection is gone.
     int socket() const;
     // The server process serving this connection (the sender of its own notifications).
     int serverPid() const;
-    // Reads what arrived on the socket and hands back the notifications among it. False
-    // when the connection broke.
-    bool takeNotifications(std::vector<PgNotification> &into);
+    // Reads what arrived on the socket and hands back the notifications among it; a
+    // kConnectionLost failure when the connection broke.
+    cn::Result<std::vector<PgNotification>> takeNotifications();
 
 private:
     explicit PgConnection(pg_conn *conn) : conn_(conn) {}
-    PgFailure failureOf(pg_result *result) const;
+    cn::Status failureOf(pg_result *result) const;
     pg_conn *conn_;
 };
 

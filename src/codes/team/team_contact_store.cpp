@@ -2,6 +2,7 @@
 
 #include "codes/records/contact_name_key.h"
 #include "codes/records/record_saver.h"
+#include "status/status_qt.h"
 
 namespace team {
 
@@ -75,20 +76,20 @@ StoreSave TeamContactStore::save(const ShownContact &table, const QStringList &v
     for (const Draft &draft : others) {
         const TeamContacts::SaveResult result =
             saveEdits(contacts.show(draft.contact.name), draft.contact, draft.values);
-        if (result.failure.isEmpty() && result.conflicts.empty())
+        if (result.status && result.conflicts.empty())
             saved.placedDrafts << draft.contact.name;
         else
             saved.refusedDrafts << QStringLiteral("%1：%2").arg(
                 draft.contact.name,
-                result.failure.isEmpty()
-                    ? QStringLiteral("同事已改动其中的资料，请打开这位联系人后再保存")
-                    : result.failure);
+                result.status ? QStringLiteral("同事已改动其中的资料，请打开这位联系人后再保存")
+                              : cn::messageOf(result.status));
     }
     if (!shown)
         return saved;
     const TeamContacts::SaveResult result = saveEdits(*shown, table, values);
-    if (!result.failure.isEmpty()) {
-        saved.status = cn::Status::failure(result.failure.toStdString());
+    if (!result.status) {
+        // The record view words a save's failure from its error.
+        saved.status = cn::Status::failure(result.status.shown(), result.status.code);
         return saved;
     }
     QStringList told;

@@ -14,21 +14,21 @@ TeamContacts::TeamContacts(const TeamSettings &settings, const QString &folder, 
     : QObject(parent), settings_(settings), outbox_(folder + "/team-outbox.json"),
       cache_(folder + "/team-cache.json")
 {
-    outboxNotice_ = outbox_.load();
+    outboxRead_ = outbox_.load();
     cache_.load();
     notice_ = QStringLiteral("正在连接团队服务器…");
     QPointer<TeamContacts> self(this);
     TeamListener::Events events;
-    events.reachability = [self](bool up, const QString &why) {
+    events.reachability = [self](const cn::Status &reached) {
         QMetaObject::invokeMethod(
             self,
-            [self, up, why] {
+            [self, reached] {
                 if (!self)
                     return;
-                if (up)
+                if (reached)
                     self->serverAnswered();
                 else
-                    self->serverLost({QString(), why, true});
+                    self->serverLost(reached);
             },
             Qt::QueuedConnection);
     };
@@ -57,21 +57,21 @@ QStringList TeamContacts::labels() const
 
 void TeamContacts::serverAnswered()
 {
-    PgFailure failure;
-    store_ = TeamStore::open(settings_.connectionParameters(), &failure);
-    if (!store_) {
-        serverLost(failure);
+    auto opened = TeamStore::open(settings_.connectionParameters());
+    if (!opened) {
+        serverLost(opened.status());
         return;
     }
+    store_ = std::move(*opened);
     auto labels = store_->labels();
     if (labels)
-        cache_.setLabels(*labels.value);
+        cache_.setLabels(*labels);
     notice_.clear();
     sendOutbox();
     emit reachabilityChanged(true, notice_);
 }
 
-void TeamContacts::serverLost(const PgFailure &failure)
+void TeamContacts::serverLost(const cn::Status &failure)
 {
     store_.reset();
     cache_.flush();
@@ -88,13 +88,13 @@ TeamContacts::Shown TeamContacts::show(const QString &name)
     if (store_) {
         auto found = store_->findOrAppend(name);
         if (found) {
-            shown.contact = *found.value;
+            shown.contact = *found;
             shown.pending = outbox_.editsOf(shown.contact.name);
             cache_.remember(shown.contact);
             return shown;
         }
-        if (found.failure.connectionLost)
-            serverLost(found.failure);
+        if (found.status().is(kConnectionLost))
+            serverLost(found.status());
     }
     const auto cached = cache_.find(name);
     shown.source = cached ? Source::Cache : Source::NotSeen;
@@ -111,21 +111,21 @@ TeamContacts::SaveResult TeamContacts::save(const Shown &shown, const std::vecto
     if (store_ && shown.contact.id != 0) {
         auto saved = store_->save(shown.contact.id, edits);
         if (saved) {
-            result.saved = saved.value->saved;
-            result.conflicts = saved.value->conflicts;
+            result.saved = saved->saved;
+            result.conflicts = saved->conflicts;
             if (auto fresh = store_->contact(shown.contact.id))
-                cache_.remember(*fresh.value);
-            result.failure = outbox_.drop(shown.contact.name, result.saved);
+                cache_.remember(*fresh);
+            result.status = outbox_.drop(shown.contact.name, result.saved);
             return result;
         }
-        if (!saved.failure.connectionLost) {
-            result.failure = describeFailure(saved.failure);
+        if (!saved.status().is(kConnectionLost)) {
+            result.status = toldFailure(saved.status());
             return result;
         }
-        serverLost(saved.failure);
+        serverLost(saved.status());
     }
-    result.failure = outbox_.add(shown.contact.name, shown.contact.id, edits);
-    result.queued = result.failure.isEmpty();
+    result.status = outbox_.add(shown.contact.name, shown.contact.id, edits);
+    result.queued = result.status.ok;
     return result;
 }
 
@@ -136,29 +136,27 @@ void TeamContacts::sendOutbox()
     std::vector<QueuedEdit> remaining;
     std::vector<HeldEdit> held;
     int written = 0;
-    QString failure;
+    cn::Status failure;
     for (const QueuedEdit &queued : outbox_.entries()) {
-        if (queued.held || !failure.isEmpty()) {
+        if (queued.held || !failure) {
             remaining.push_back(queued);
             continue;
         }
         auto contact = store_->findOrAppend(queued.contact);
-        auto saved =
-            contact ? store_->save(contact.value->id, {queued.edit}) : PgOutcome<SaveReport>{};
-        if (!contact || !saved) {
-            failure = describeFailure(contact ? saved.failure : contact.failure);
+        auto saved = contact ? store_->save(contact->id, {queued.edit}) : contact.status();
+        if (!saved) {
+            failure = toldFailure(saved.status());
             remaining.push_back(queued);
             continue;
         }
-        written += saved.value->saved.size();
-        for (const LabelConflict &c : saved.value->conflicts) {
-            held.push_back({contact.value->name, c});
-            remaining.push_back(
-                {contact.value->name, contact.value->id, {c.label, c.theirs, c.mine}, true});
+        written += saved->saved.size();
+        for (const LabelConflict &c : saved->conflicts) {
+            held.push_back({contact->name, c});
+            remaining.push_back({contact->name, contact->id, {c.label, c.theirs, c.mine}, true});
         }
     }
-    const QString kept = outbox_.replace(remaining);
-    emit outboxSent(written, held, failure.isEmpty() ? kept : failure);
+    const cn::Status kept = outbox_.replace(remaining);
+    emit outboxSent(written, held, failure ? kept : failure);
 }
 
 bool TeamContacts::waitUntilReachable(int ms)

@@ -35,7 +35,9 @@ public:
         QStringList saved;
         std::vector<LabelConflict> conflicts;
         bool queued = false; // in the outbox, waiting for the server
-        QString failure;     // nothing was kept anywhere (the outbox could not be written)
+        // Fails when the server refused the save or the outbox could not be written; its
+        // message is what the user is told.
+        cn::Status status;
     };
 
     // `folder` holds the outbox and the cache. Starts unconnected: the listener's first
@@ -47,8 +49,9 @@ public:
     // A sentence for the window about the server, empty while all is well.
     QString stateNotice() const { return notice_; }
     QStringList labels() const;
-    // What a damaged outbox said when it was moved aside; empty otherwise.
-    QString outboxNotice() const { return outboxNotice_; }
+    // How reading the outbox went: a damaged one was moved aside, and the failure's message
+    // says where.
+    const cn::Status &outboxRead() const { return outboxRead_; }
     int queuedEdits() const { return int(outbox_.entries().size()); }
 
     Shown show(const QString &name);
@@ -66,13 +69,14 @@ signals:
     void reachabilityChanged(bool reachable, const QString &notice);
     // A colleague saved this contact.
     void contactChanged(qint64 contactId, const QString &who);
-    // The outbox was sent; `conflicts` lists what a colleague had changed meanwhile.
+    // The outbox was sent; `held` lists what a colleague had changed meanwhile. `sent` fails
+    // when the server failed part-way or the outbox could not be written; its message says so.
     void outboxSent(int written, const std::vector<team::TeamContacts::HeldEdit> &held,
-                    const QString &notice);
+                    const cn::Status &sent);
 
 private:
     void serverAnswered();
-    void serverLost(const PgFailure &failure);
+    void serverLost(const cn::Status &failure);
     void sendOutbox();
 
     TeamSettings settings_;
@@ -81,9 +85,10 @@ private:
     TeamOutbox outbox_;
     TeamCache cache_;
     QString notice_;
-    QString outboxNotice_;
+    cn::Status outboxRead_;
 };
 
 } // namespace team
 
 Q_DECLARE_METATYPE(std::vector<team::TeamContacts::HeldEdit>)
+Q_DECLARE_METATYPE(cn::Status)

@@ -27,46 +27,42 @@ bool TeamListener::pause(std::chrono::milliseconds howLong)
     return !wake_.wait_for(g, howLong, [this] { return stopping_.load(); });
 }
 
-void TeamListener::tell(bool reachable, const QString &why)
+void TeamListener::tell(const cn::Status &reached)
 {
-    if (lastState_ == int(reachable))
+    if (lastState_ == int(reached.ok))
         return;
-    lastState_ = int(reachable);
+    lastState_ = int(reached.ok);
     if (events_.reachability)
-        events_.reachability(reachable, why);
+        events_.reachability(reached);
 }
 
 void TeamListener::run()
 {
     while (!stopping_) {
-        PgFailure failure;
-        auto connection =
-            PgConnection::open(parameters_, &failure, [this] { return stopping_.load(); });
-        if (connection &&
-            connection->run((QByteArray("LISTEN ") + kChangeChannel).constData(), {}, &failure)) {
-            tell(true, {});
-            listenOn(*connection);
-            if (stopping_)
-                return;
-            failure.message = QStringLiteral("the connection to the server was lost");
+        auto connection = PgConnection::open(parameters_, [this] { return stopping_.load(); });
+        cn::Status reached = connection.status();
+        if (connection)
+            reached = (*connection)->run((QByteArray("LISTEN ") + kChangeChannel).constData());
+        if (reached) {
+            tell(reached);
+            reached = listenOn(**connection);
         }
         if (stopping_)
             return;
-        tell(false, failure.message);
+        tell(reached);
         if (!pause(retry_))
             return;
     }
 }
 
-void TeamListener::listenOn(PgConnection &connection)
+cn::Status TeamListener::listenOn(PgConnection &connection)
 {
-    std::vector<PgNotification> arrived;
     while (!stopping_) {
         waitForSocket(connection.socket(), false, 200);
-        arrived.clear();
-        if (!connection.takeNotifications(arrived))
-            return;
-        for (const PgNotification &n : arrived) {
+        const auto arrived = connection.takeNotifications();
+        if (!arrived)
+            return arrived.status();
+        for (const PgNotification &n : *arrived) {
             const int space = n.payload.indexOf(' ');
             bool ok = false;
             const qint64 id = n.payload.left(space).toLongLong(&ok);
@@ -74,6 +70,7 @@ void TeamListener::listenOn(PgConnection &connection)
                 events_.changed(id, space > 0 ? n.payload.mid(space + 1) : QString(), n.senderPid);
         }
     }
+    return cn::Status::success();
 }
 
 } // namespace team

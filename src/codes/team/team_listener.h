@@ -18,9 +18,9 @@ public:
     struct Events {
         // A contact was saved by another connection than `ownPid` (`who` is its login role).
         std::function<void(qint64 contactId, const QString &who, int senderPid)> changed;
-        // The server answers again (true) or was lost (false, with libpq's reason); said once
+        // The server answers again (ok) or was lost (the failure, in libpq's words); said once
         // each time the state changes, and once at the start.
-        std::function<void(bool reachable, const QString &why)> reachability;
+        std::function<void(const cn::Status &reached)> reachability;
     };
 
     // Starts listening at once; reconnects every `retry` while the server is away.
@@ -33,8 +33,9 @@ public:
 
 private:
     void run();
-    void listenOn(PgConnection &connection);
-    void tell(bool reachable, const QString &why);
+    // Until stopped (success) or the connection breaks.
+    cn::Status listenOn(PgConnection &connection);
+    void tell(const cn::Status &reached);
     // Sleeps `how long` unless stopped first; false when stopped.
     bool pause(std::chrono::milliseconds howLong);
 

@@ -1,5 +1,7 @@
 #include "codes/team/team_messages.h"
 
+#include "status/status_qt.h"
+
 namespace team {
 
 namespace {
@@ -35,22 +37,30 @@ const Cause kCauses[] = {
 
 } // namespace
 
-QString describeCause(const PgFailure &failure)
+QString describeCause(const cn::Status &failure)
 {
+    const QString message = cn::reasonOf(failure);
     for (const Cause &cause : kCauses) {
-        const bool byState = cause.sqlState && failure.sqlState == QLatin1String(cause.sqlState);
-        if (byState || failure.message.contains(QLatin1String(cause.words), Qt::CaseInsensitive))
+        // A failure's code is the SQLSTATE when the server answered; kConnectionLost matches
+        // none of them.
+        const bool byState = cause.sqlState && failure.code == cause.sqlState;
+        if (byState || message.contains(QLatin1String(cause.words), Qt::CaseInsensitive))
             return QString::fromUtf8(cause.told);
     }
     return QStringLiteral("团队服务器出错");
 }
 
-QString describeFailure(const PgFailure &failure)
+QString describeFailure(const cn::Status &failure)
 {
     const QString told = describeCause(failure);
-    if (failure.message.isEmpty())
+    if (failure.error.empty())
         return told;
-    return told + QStringLiteral("（") + failure.message + QStringLiteral("）");
+    return told + QStringLiteral("（") + cn::reasonOf(failure) + QStringLiteral("）");
+}
+
+cn::Status toldFailure(const cn::Status &failure)
+{
+    return failure.told(describeFailure(failure).toStdString());
 }
 
 } // namespace team

@@ -8,8 +8,10 @@
 
 namespace team {
 
-QString describeFailure(const PgFailure &failure);
+QString describeFailure(const cn::Status &failure);
 // The cause alone, for a line in the window.
-QString describeCause(const PgFailure &failure);
+QString describeCause(const cn::Status &failure);
+// The failure with describeFailure() as the message the user is shown.
+cn::Status toldFailure(const cn::Status &failure);
 
 } // namespace team

@@ -2,6 +2,7 @@
 
 #include "codes/common/whole_file_qt.h"
 #include "codes/records/contact_name_key.h"
+#include "status/status_qt.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -17,30 +18,34 @@ namespace {
 constexpr std::size_t kCachedContacts = 2000;
 constexpr qint64 kLargestFile = 64 * 1024 * 1024;
 
-// The file's JSON, or nullopt with the file moved aside when it cannot be read as such.
-std::optional<QJsonObject> readJson(const QString &path, QString *movedAside)
+// The file's JSON (an empty object when there is no file); a failure when it cannot be
+// read as such.
+cn::Result<QJsonObject> readJson(const QString &path)
 {
     const cn::Result<QByteArray> contents = wholefile::readFile(path, kLargestFile);
     if (contents.status().is(wholefile::kMissing))
         return QJsonObject();
+    if (!contents)
+        return contents.status();
     QJsonParseError error{};
-    const QJsonDocument doc =
-        contents ? QJsonDocument::fromJson(*contents, &error) : QJsonDocument();
-    if (contents && error.error == QJsonParseError::NoError && doc.isObject())
-        return doc.object();
-    const QString aside =
-        path + ".damaged-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss");
-    if (movedAside)
-        *movedAside = QFile::rename(path, aside) ? aside : QString();
-    return std::nullopt;
+    const QJsonDocument doc = QJsonDocument::fromJson(*contents, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return cn::failure(path + ": not a JSON object");
+    return doc.object();
 }
 
-// Empty on success, else why the file could not be written.
-QString writeJson(const QString &path, wholefile::Sync sync, const QByteArray &bytes)
+// Moves a damaged file out of the way, keeping it for a look; its new name, or empty when
+// it could not be moved.
+QString moveAside(const QString &path)
 {
-    const cn::Status written =
-        wholefile::replaceFile(path, bytes, sync, wholefile::MissingFolder::Create);
-    return written ? QString() : cn::messageOf(written);
+    const QString aside =
+        path + ".damaged-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss");
+    return QFile::rename(path, aside) ? aside : QString();
+}
+
+cn::Status writeJson(const QString &path, wholefile::Sync sync, const QByteArray &bytes)
+{
+    return wholefile::replaceFile(path, bytes, sync, wholefile::MissingFolder::Create);
 }
 
 QJsonObject toJson(const QueuedEdit &e)
@@ -67,21 +72,24 @@ bool sameName(const QString &a, const QString &b)
 
 TeamOutbox::TeamOutbox(QString path) : path_(std::move(path)) {}
 
-QString TeamOutbox::load()
+cn::Status TeamOutbox::load()
 {
     entries_.clear();
-    QString aside;
-    const auto json = readJson(path_, &aside);
-    if (!json)
-        return aside.isEmpty()
-                   ? QStringLiteral("待发送的团队修改文件 %1 已损坏，且无法移开").arg(path_)
-                   : QStringLiteral("待发送的团队修改文件已损坏，已移到 %1").arg(aside);
+    const auto json = readJson(path_);
+    if (!json) {
+        const QString aside = moveAside(path_);
+        return json.status().told(
+            (aside.isEmpty()
+                 ? QStringLiteral("待发送的团队修改文件 %1 已损坏，且无法移开").arg(path_)
+                 : QStringLiteral("待发送的团队修改文件已损坏，已移到 %1").arg(aside))
+                .toStdString());
+    }
     for (const QJsonValue &v : json->value("entries").toArray())
         entries_.push_back(queuedFrom(v.toObject()));
-    return {};
+    return cn::Status::success();
 }
 
-QString TeamOutbox::write(const std::vector<QueuedEdit> &entries) const
+cn::Status TeamOutbox::write(const std::vector<QueuedEdit> &entries) const
 {
     QJsonArray list;
     for (const QueuedEdit &e : entries)
@@ -90,8 +98,8 @@ QString TeamOutbox::write(const std::vector<QueuedEdit> &entries) const
                      QJsonDocument(QJsonObject{{"version", 1}, {"entries", list}}).toJson());
 }
 
-QString TeamOutbox::add(const QString &contact, qint64 contactId,
-                        const std::vector<LabelEdit> &edits)
+cn::Status TeamOutbox::add(const QString &contact, qint64 contactId,
+                           const std::vector<LabelEdit> &edits)
 {
     std::vector<QueuedEdit> next = entries_;
     for (const LabelEdit &edit : edits) {
@@ -104,27 +112,27 @@ QString TeamOutbox::add(const QString &contact, qint64 contactId,
         } else
             next.push_back({contact, contactId, edit});
     }
-    const QString failure = write(next);
-    if (failure.isEmpty())
+    const cn::Status written = write(next);
+    if (written)
         entries_ = std::move(next);
-    return failure;
+    return written;
 }
 
-QString TeamOutbox::replace(std::vector<QueuedEdit> remaining)
+cn::Status TeamOutbox::replace(std::vector<QueuedEdit> remaining)
 {
-    const QString failure = write(remaining);
-    if (failure.isEmpty())
+    const cn::Status written = write(remaining);
+    if (written)
         entries_ = std::move(remaining);
-    return failure;
+    return written;
 }
 
-QString TeamOutbox::drop(const QString &contact, const QStringList &labels)
+cn::Status TeamOutbox::drop(const QString &contact, const QStringList &labels)
 {
     std::vector<QueuedEdit> next;
     for (const QueuedEdit &q : entries_)
         if (!(sameName(q.contact, contact) && labels.contains(q.edit.label)))
             next.push_back(q);
-    return next.size() == entries_.size() ? QString() : replace(std::move(next));
+    return next.size() == entries_.size() ? cn::Status::success() : replace(std::move(next));
 }
 
 std::vector<LabelEdit> TeamOutbox::editsOf(const QString &contact) const
@@ -140,9 +148,9 @@ TeamCache::TeamCache(QString path) : path_(std::move(path)) {}
 
 void TeamCache::load()
 {
-    const auto json = readJson(path_, nullptr);
+    const auto json = readJson(path_);
     if (!json)
-        return;
+        return; // the cache is rebuilt from the server
     for (const QJsonValue &v : json->value("labels").toArray())
         labels_ << v.toString();
     for (const QJsonValue &v : json->value("contacts").toArray()) {
@@ -167,7 +175,7 @@ void TeamCache::flush()
     // A cache is rebuilt from the server: it need not wait for the disk.
     dirty_ =
         !writeJson(path_, wholefile::Sync::None, QJsonDocument(root).toJson(QJsonDocument::Compact))
-             .isEmpty();
+             .ok;
 }
 
 void TeamCache::setLabels(const QStringList &labels)

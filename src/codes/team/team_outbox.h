@@ -24,25 +24,24 @@ class TeamOutbox {
 public:
     explicit TeamOutbox(QString path);
 
-    // Reads the file. A damaged one is moved aside (its name is in the message) and the
-    // outbox starts empty; returns that message, or an empty text.
-    QString load();
+    // Reads the file. A damaged one is moved aside and the outbox starts empty: the failure's
+    // message tells the user where it went.
+    cn::Status load();
     const std::vector<QueuedEdit> &entries() const { return entries_; }
     bool empty() const { return entries_.empty(); }
 
-    // Adds the edits and writes the file; on failure nothing changes and the reason is
-    // returned (the caller keeps the edits in the table). An edit of a held label releases it:
-    // the agent saved it knowingly.
-    QString add(const QString &contact, qint64 contactId, const std::vector<LabelEdit> &edits);
+    // Adds the edits and writes the file; on failure nothing changes (the caller keeps the
+    // edits in the table). An edit of a held label releases it: the agent saved it knowingly.
+    cn::Status add(const QString &contact, qint64 contactId, const std::vector<LabelEdit> &edits);
     // Forgets the contact's entries for these labels (they reached the server another way).
-    QString drop(const QString &contact, const QStringList &labels);
+    cn::Status drop(const QString &contact, const QStringList &labels);
     // Replaces the entries (after sending: what was not sent stays) and writes the file.
-    QString replace(std::vector<QueuedEdit> remaining);
+    cn::Status replace(std::vector<QueuedEdit> remaining);
     // The queued values of one contact, by label.
     std::vector<LabelEdit> editsOf(const QString &contact) const;
 
 private:
-    QString write(const std::vector<QueuedEdit> &entries) const;
+    cn::Status write(const std::vector<QueuedEdit> &entries) const;
     QString path_;
     std::vector<QueuedEdit> entries_;
 };

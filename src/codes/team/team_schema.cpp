@@ -88,78 +88,71 @@ constexpr int kLatest = int(sizeof kMigrations / sizeof kMigrations[0]);
 // advisory locks taken in the same database.
 constexpr const char *kMigrationLock = "7301946251";
 
-template <typename T> PgOutcome<T> failed(const PgFailure &failure)
-{
-    PgOutcome<T> outcome;
-    outcome.failure = failure;
-    return outcome;
-}
-
-PgOutcome<int> currentVersion(PgConnection &c)
+cn::Result<int> currentVersion(PgConnection &c)
 {
     // Read from the catalog itself: to_regclass() may answer from a cache that does not yet
     // know of a table another program created while this one waited for the lock.
     auto exists = c.exec("SELECT EXISTS (SELECT 1 FROM pg_catalog.pg_tables"
                          " WHERE schemaname = 'customer_notes' AND tablename = 'schema_version')");
     if (!exists)
-        return failed<int>(exists.failure);
-    PgOutcome<int> outcome;
-    if (exists.value->text(0, 0) != "t") {
-        outcome.value = 0;
-        return outcome;
-    }
+        return exists.status();
+    if (exists->text(0, 0) != "t")
+        return 0;
     auto rows = c.exec("SELECT coalesce(max(version), 0) FROM customer_notes.schema_version");
     if (!rows)
-        return failed<int>(rows.failure);
-    outcome.value = int(rows.value->number(0, 0));
-    return outcome;
+        return rows.status();
+    return int(rows->number(0, 0));
 }
 
-// One migration step under the lock, as the schema's owner; rolled back on any failure.
-bool applyFrom(PgConnection &c, int version, PgFailure &failure)
+// The steps of one migration under the lock, as the schema's owner, inside the transaction
+// applyFrom() opened.
+cn::Status migrateFrom(PgConnection &c, int version)
 {
-    if (!c.run("BEGIN", {}, &failure))
-        return false;
-    auto rollback = [&] {
-        c.run("ROLLBACK");
-        return false;
-    };
     auto owner = c.exec("SELECT r.rolname FROM pg_namespace n JOIN pg_roles r ON r.oid = n.nspowner"
                         " WHERE n.nspname = $1",
                         {QString::fromLatin1(kSchema)});
-    if (!owner) {
-        failure = owner.failure;
-        return rollback();
-    }
-    if (owner.value->count() == 0) {
-        failure.sqlState = QStringLiteral("3F000");
-        failure.message = QStringLiteral("schema \"customer_notes\" does not exist");
-        return rollback();
-    }
+    if (!owner)
+        return owner.status();
+    if (owner->count() == 0)
+        return cn::Status::failure("schema \"customer_notes\" does not exist", "3F000");
     // set_config() takes the role's name as a value, so no identifier needs quoting.
-    auto setRole = c.exec("SELECT set_config('role', $1, true)", {owner.value->text(0, 0)});
-    if (!setRole || !c.run("SELECT pg_advisory_xact_lock($1::bigint)",
-                           {QString::fromLatin1(kMigrationLock)}, &failure)) {
-        if (!setRole)
-            failure = setRole.failure;
-        return rollback();
-    }
+    auto setRole = c.exec("SELECT set_config('role', $1, true)", {owner->text(0, 0)});
+    if (!setRole)
+        return setRole.status();
+    const cn::Status locked =
+        c.run("SELECT pg_advisory_xact_lock($1::bigint)", {QString::fromLatin1(kMigrationLock)});
+    if (!locked)
+        return locked;
     auto now = currentVersion(c); // again, under the lock: another program may have migrated
-    if (!now) {
-        failure = now.failure;
-        return rollback();
+    if (!now)
+        return now.status();
+    if (*now != version)
+        return cn::Status::success();
+    if (version == 0) {
+        const cn::Status created =
+            c.run("CREATE TABLE customer_notes.schema_version (version integer NOT NULL)");
+        if (!created)
+            return created;
     }
-    if (*now.value != version)
-        return c.run("COMMIT", {}, &failure);
-    if (version == 0 &&
-        !c.run("CREATE TABLE customer_notes.schema_version (version integer NOT NULL)", {},
-               &failure))
-        return rollback();
-    if (!c.runScript(kMigrations[version], &failure) ||
-        !c.run("INSERT INTO customer_notes.schema_version (version) VALUES ($1)",
-               {QString::number(version + 1)}, &failure))
-        return rollback();
-    return c.run("COMMIT", {}, &failure);
+    const cn::Status script = c.runScript(kMigrations[version]);
+    if (!script)
+        return script;
+    return c.run("INSERT INTO customer_notes.schema_version (version) VALUES ($1)",
+                 {QString::number(version + 1)});
+}
+
+// One migration step in its own transaction; rolled back on any failure.
+cn::Status applyFrom(PgConnection &c, int version)
+{
+    const cn::Status begun = c.run("BEGIN");
+    if (!begun)
+        return begun;
+    const cn::Status migrated = migrateFrom(c, version);
+    if (!migrated) {
+        c.run("ROLLBACK");
+        return migrated;
+    }
+    return c.run("COMMIT");
 }
 
 } // namespace
@@ -169,15 +162,15 @@ int latestSchemaVersion()
     return kLatest;
 }
 
-PgOutcome<int> migrate(PgConnection &connection)
+cn::Result<int> migrate(PgConnection &connection)
 {
     for (;;) {
         auto version = currentVersion(connection);
-        if (!version || *version.value >= kLatest)
+        if (!version || *version >= kLatest)
             return version;
-        PgFailure failure;
-        if (!applyFrom(connection, *version.value, failure))
-            return failed<int>(failure);
+        const cn::Status applied = applyFrom(connection, *version);
+        if (!applied)
+            return applied;
     }
 }
 

@@ -14,7 +14,7 @@ constexpr const char *kChangeChannel = "customer_notes_changed";
 // schema's owner (the team's group role, which every agent belongs to), so the tables
 // belong to the team rather than to the agent who happened to start first; an advisory
 // lock keeps two programs starting together from migrating at once. Returns the version.
-PgOutcome<int> migrate(PgConnection &connection);
+cn::Result<int> migrate(PgConnection &connection);
 
 // The newest schema version this program knows.
 int latestSchemaVersion();

@@ -120,12 +120,11 @@ void TeamSettingsDialog::say(const QString &text, bool problem)
 
 void TeamSettingsDialog::testConnection()
 {
-    PgFailure failure;
-    auto store = TeamStore::open(entered().connectionParameters(), &failure);
+    auto store = TeamStore::open(entered().connectionParameters());
     if (store)
-        say(QStringLiteral("连接成功：以 %1 登录团队数据库。").arg(store->agent()), false);
+        say(QStringLiteral("连接成功：以 %1 登录团队数据库。").arg((*store)->agent()), false);
     else
-        say(describeFailure(failure), true);
+        say(describeFailure(store.status()), true);
 }
 
 // Stays open and says why when something could not be stored, so nothing typed is lost.

@@ -44,41 +44,40 @@ struct SaveReport {
 
 class TeamStore {
 public:
-    // Connects, checks the schema and migrates it; nullptr with `failure` when the server
-    // cannot be reached, refuses the login or the schema is missing.
-    static std::unique_ptr<TeamStore> open(const ConnectionParameters &parameters,
-                                           PgFailure *failure);
+    // Connects, checks the schema and migrates it; fails when the server cannot be reached,
+    // refuses the login or the schema is missing.
+    static cn::Result<std::unique_ptr<TeamStore>> open(const ConnectionParameters &parameters);
 
     // The login role the agent works as (who the history names).
     QString agent() const { return agent_; }
 
-    PgOutcome<QStringList> labels();
+    cn::Result<QStringList> labels();
     // Appends the labels the store lacks, in their order, after its own (an empty store takes
     // the workbook's labels this way). Returns the store's labels afterwards.
-    PgOutcome<QStringList> addMissingLabels(const QStringList &labels);
+    cn::Result<QStringList> addMissingLabels(const QStringList &labels);
 
     // The contact whose name is `name`, else the first whose normalized key matches; the
-    // upper (older) one of several. nullopt inside the outcome when none does.
-    PgOutcome<std::optional<TeamContact>> find(const QString &name);
+    // upper (older) one of several. nullopt inside the result when none does.
+    cn::Result<std::optional<TeamContact>> find(const QString &name);
     // find(), else a new contact holding only its name (two agents appending the same name
     // at once get one contact).
-    PgOutcome<TeamContact> findOrAppend(const QString &name);
-    PgOutcome<TeamContact> contact(qint64 id);
+    cn::Result<TeamContact> findOrAppend(const QString &name);
+    cn::Result<TeamContact> contact(qint64 id);
 
     // Writes the edits of one contact in one transaction. A label whose stored value is no
     // longer `from` is not written and comes back as a conflict (who changed it, to what);
     // one that already holds `to` counts as saved. Editing the first label renames the
     // contact. Colleagues hear of the change through the change channel.
-    PgOutcome<SaveReport> save(qint64 contactId, const std::vector<LabelEdit> &edits);
+    cn::Result<SaveReport> save(qint64 contactId, const std::vector<LabelEdit> &edits);
 
     // Every contact with its values, in the order they were added (for a snapshot workbook).
-    PgOutcome<std::vector<TeamContact>> allContacts();
+    cn::Result<std::vector<TeamContact>> allContacts();
 
     PgConnection &connection() { return *connection_; }
 
 private:
     explicit TeamStore(std::unique_ptr<PgConnection> connection, QString agent);
-    PgOutcome<TeamContact> loadValues(qint64 id, const QString &name);
+    cn::Result<TeamContact> loadValues(qint64 id, const QString &name);
 
     std::unique_ptr<PgConnection> connection_;
     QString agent_;

@@ -26,7 +26,7 @@ ImportReport importSheet(TeamStore &store, const xlsx::Worksheet &sheet,
         sheetLabels << textOf(cell);
     auto labels = store.addMissingLabels(sheetLabels);
     if (!labels) {
-        report.failure = describeFailure(labels.failure);
+        report.status = toldFailure(labels.status());
         return report;
     }
     const int rows = sheet.maxRow();
@@ -38,50 +38,51 @@ ImportReport importSheet(TeamStore &store, const xlsx::Worksheet &sheet,
             continue; // as in the workbook, only a text names a contact
         const QString name = QString::fromStdString(key.text);
         auto existing = store.find(name);
-        auto contact = existing && *existing.value ? PgOutcome<TeamContact>{**existing.value, {}}
-                                                   : store.findOrAppend(name);
+        auto contact =
+            existing && *existing ? cn::Result<TeamContact>(**existing) : store.findOrAppend(name);
         if (!existing || !contact) {
-            report.failure = describeFailure(existing ? contact.failure : existing.failure);
+            report.status = toldFailure(existing ? contact.status() : existing.status());
             return report;
         }
-        if (!*existing.value)
+        if (!*existing)
             ++report.contactsAdded;
         std::vector<LabelEdit> edits;
         const std::vector<xlsx::CellValue> cells = sheet.row(row);
         for (int column = 1; column < int(cells.size()) && column < sheetLabels.size(); ++column) {
             const QString value = textOf(cells[std::size_t(column)]);
-            const int at = labels.value->indexOf(sheetLabels[column]);
+            const int at = labels->indexOf(sheetLabels[column]);
             if (value.isEmpty() || at <= 0)
                 continue;
-            const QString stored = contact.value->values.value(at);
+            const QString stored = contact->values.value(at);
             if (stored == value)
                 continue;
             if (!stored.isEmpty())
-                report.differing.push_back(
-                    {contact.value->name, sheetLabels[column], stored, value});
+                report.differing.push_back({contact->name, sheetLabels[column], stored, value});
             else
                 edits.push_back({sheetLabels[column], QString(), value});
         }
         if (edits.empty())
             continue;
-        auto saved = store.save(contact.value->id, edits);
+        auto saved = store.save(contact->id, edits);
         if (!saved) {
-            report.failure = describeFailure(saved.failure);
+            report.status = toldFailure(saved.status());
             return report;
         }
-        report.valuesWritten += saved.value->saved.size();
-        for (const LabelConflict &c : saved.value->conflicts) // a colleague was quicker
-            report.differing.push_back({contact.value->name, c.label, c.theirs, c.mine});
+        report.valuesWritten += saved->saved.size();
+        for (const LabelConflict &c : saved->conflicts) // a colleague was quicker
+            report.differing.push_back({contact->name, c.label, c.theirs, c.mine});
     }
     return report;
 }
 
-QString writeSnapshot(TeamStore &store, const QString &path)
+cn::Status writeSnapshot(TeamStore &store, const QString &path)
 {
     auto contacts = store.allContacts();
-    auto labels = contacts ? store.labels() : PgOutcome<QStringList>{};
-    if (!contacts || !labels)
-        return describeFailure(contacts ? labels.failure : contacts.failure);
+    if (!contacts)
+        return toldFailure(contacts.status());
+    auto labels = store.labels();
+    if (!labels)
+        return toldFailure(labels.status());
     auto book = xlsx::Workbook::create();
     xlsx::Worksheet &sheet = book->activeSheet();
     auto texts = [](const QStringList &list) {
@@ -90,15 +91,13 @@ QString writeSnapshot(TeamStore &store, const QString &path)
             out.push_back(s.toStdString());
         return out;
     };
-    sheet.appendRow(texts(*labels.value));
-    for (const TeamContact &c : *contacts.value)
+    sheet.appendRow(texts(*labels));
+    for (const TeamContact &c : *contacts)
         sheet.appendRow(texts(c.values));
     sheet.freezePanes("B2");
     const std::string bytes = book->save();
-    const cn::Status written =
-        wholefile::replaceFile(path, QByteArray(bytes.data(), int(bytes.size())),
-                               wholefile::Sync::ToDisk, wholefile::MissingFolder::Create);
-    return written ? QString() : cn::messageOf(written);
+    return wholefile::replaceFile(path, QByteArray(bytes.data(), int(bytes.size())),
+                                  wholefile::Sync::ToDisk, wholefile::MissingFolder::Create);
 }
 
 } // namespace team

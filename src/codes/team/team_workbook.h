@@ -24,7 +24,9 @@ struct ImportReport {
     int contactsAdded = 0;
     int valuesWritten = 0;
     std::vector<DifferingValue> differing;
-    QString failure; // set when the server failed part-way; what was merged until then stays
+    // Fails when the server failed part-way (its message says how); what was merged until
+    // then stays.
+    cn::Status status;
 };
 
 // Merges the sheet (row 1 the labels, column A the names) into the store by name with the
@@ -35,8 +37,8 @@ ImportReport importSheet(TeamStore &store, const xlsx::Worksheet &sheet,
                          const std::function<bool(int, int)> &progress = {});
 
 // Writes every contact of the store into a new workbook at `path` (labels in row 1, panes
-// frozen at B2 as the program's own workbook), replaced whole. Empty text on success, else
-// why not.
-QString writeSnapshot(TeamStore &store, const QString &path);
+// frozen at B2 as the program's own workbook), replaced whole. A failure's message is what
+// the user is told.
+cn::Status writeSnapshot(TeamStore &store, const QString &path);
 
 } // namespace team
