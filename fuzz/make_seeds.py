@@ -38,6 +38,8 @@ put('send_mode_settings', 'nul-in-keys.json',
 put('recognition_reply', 'words.json',
     '{"words_result":[{"words":"张三[淘宝网会员]"}],"words_result_num":1,"log_id":123}')
 put('recognition_reply', 'error.json', '{"error_code":110,"error_msg":"Access token invalid"}')
+put('recognition_reply', 'log-id.json',
+    '{"log_id":5555555555555555555,"words_result":[{"words":"张伟"}],"words_result_num":1}')
 put('recognition_reply', 'escapes.json', '{"words_result":[{"words":"\\u5f20\\"a\\\\b"}],"a\\u0062":[]}')
 
 

@@ -1,6 +1,8 @@
 // A recognition answer from the cloud service: any bytes parse without a fault or a leak
 // (Qt's parser leaks on a repeated key, which is refused before it), an accepted object
 // survives writing and reading again, and its first line's name is cleaned as the watcher does.
+// Qt writes an integer beyond 2^53 with 16 digits (the service's 19-digit "log_id" among
+// them), so what reads back is the object as written once, and writes the same again.
 #include "codes/common/json_object.h"
 #include "finding.h"
 #include "ocr/name_cleanup.h"
@@ -17,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const QByteArray written = QJsonDocument(*reply).toJson(QJsonDocument::Compact);
     const cn::Result<QJsonObject> again = parseJsonObject(written);
-    fuzz::require(again && *again == *reply, "an accepted answer reads back the same");
+    fuzz::require(again && QJsonDocument(*again).toJson(QJsonDocument::Compact) == written,
+                  "an accepted answer reads back the same");
     const QJsonValue lines = reply->value(QStringLiteral("words_result"));
     if (lines.isArray() && !lines.toArray().isEmpty())
         ocr::cleanName(
