@@ -1,8 +1,10 @@
 #pragma once
-// status.h for Qt code: a Status's texts as QStrings, and failures worded in QStrings.
+// status.h for Qt code: a Status's texts as QStrings, failures worded in QStrings, and a
+// Status as a value queued signals carry.
 
 #include "status/status.h"
 
+#include <QMetaType>
 #include <QString>
 
 namespace cn {
@@ -25,3 +27,5 @@ inline Status failure(const QString &why)
 }
 
 } // namespace cn
+
+Q_DECLARE_METATYPE(cn::Status)

@@ -9,6 +9,7 @@
 #include "codes/team/team_outbox.h"
 #include "codes/team/team_settings.h"
 #include "codes/team/team_store.h"
+#include "status/status_qt.h"
 
 #include <QObject>
 #include <memory>
@@ -91,4 +92,3 @@ private:
 } // namespace team
 
 Q_DECLARE_METATYPE(std::vector<team::TeamContacts::HeldEdit>)
-Q_DECLARE_METATYPE(cn::Status)
