@@ -1,17 +1,12 @@
 // "快捷语句" on the main window: each press replaces the phrase window, and the handle the
 // watcher reads always names the window now open.
 #include "codes/phrases/code_ui_kjy.h"
-#include "codes/shell/code_ui_main.h"
 #include "codes/shell/style_sheet.h"
-#include "ocr/unavailable_engine.h"
-#include "platform/fake/fake_desktop.h"
+#include "main_window_fixture.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFrame>
-#include <QMainWindow>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -28,17 +23,10 @@ int windowsTitled(const QString &title)
 
 TEST(OpenPhraseWindow, PressingTwiceLeavesOnlyTheSecondWindowAndItsHandle)
 {
-    QTemporaryDir dir;
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(dir.path());
-    platform::FakeDesktop desktop;
-    auto *window = new QMainWindow;
-    Ui_MainWindow ui;
-    ui.setupUi(window);
-    MainServices services;
-    services.desktop = &desktop;
-    services.engine = std::make_shared<ocr::UnavailableEngine>(QStringLiteral("not used"));
-    auto main = std::make_unique<Init_window_main>(window, &ui, services);
+    MainWindowFixture f;
+    Init_window_main *main = &f.start();
+    platform::FakeDesktop &desktop = f.desktop;
+    Ui_MainWindow &ui = f.ui;
     // The watcher clears the phrase-window handle as it begins; let it begin first (it
     // starts once the event loop runs).
     desktop.setForeground(main->windowHwind);
@@ -62,8 +50,7 @@ TEST(OpenPhraseWindow, PressingTwiceLeavesOnlyTheSecondWindowAndItsHandle)
     // No qss/main.qss in this working directory: the built-in style serves.
     EXPECT_EQ(second->styleSheet(), builtInStyleSheet());
 
-    delete window;
-    main.reset();
+    delete f.window.data();
+    f.controller.reset();
     EXPECT_EQ(windowsTitled("快捷语句"), 0);
-    QDir::setCurrent(previous);
 }

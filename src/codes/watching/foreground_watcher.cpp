@@ -259,10 +259,11 @@ void ForegroundWatcher::recognize(platform::WindowHandle chatWindow, const QByte
         printLine(engine_->redacted(cn::reasonOf(name.status())) + QLatin1Char(' ') +
                   kRecognitionFailedTag);
         setNameState(ChatNameState::Unread);
-    } else if (name->isEmpty())
+    } else if (name->isEmpty()) {
         setNameState(ChatNameState::Unread);
-    else
+    } else {
         handOverName(ocr::cleanName(*name));
+    }
     titleNameFlag_ = false;
 }
 

@@ -8,7 +8,7 @@
 #include "codes/watching/chat_sighting.h"
 #include "ocr/ocr_engine.h"
 #include "platform/desktop.h"
-#include "status/status_qt.h"
+#include "status/status.h"
 
 #include <QByteArray>
 #include <QString>
